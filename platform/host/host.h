@@ -1,0 +1,175 @@
+// The host: the one place that knows SDL, the wall clock, the terminal and the host's
+// file system layout. Everything above it sees one screen, one input stream and one
+// clock. The API here is plain C++ (no classic types) so that host/ depends on nothing.
+//
+// Two backends exist: headless (an in-memory screen and a virtual clock driven by the
+// events script) and SDL2 (a real window or full screen, the wall clock). The choice is
+// made once, by host::start(), from the command-line options.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// ---- Options --------------------------------------------------------------------------
+
+struct DriveMapping {
+    char letter = 'C';    // upper case
+    std::string path;     // host folder (UTF-8)
+    std::string type;     // "fixed", "cdrom", "removable" or "remote"
+};
+
+struct Options {
+    std::string data_dir;              // --data, default $XDG_DATA_HOME/vantle
+    std::vector<DriveMapping> drives;  // --drive, in command-line order
+    int screen_width = 640;            // --screen WxH
+    int screen_height = 480;
+    int scale = 1;                     // --scale N (display only)
+    bool windowed = false;             // --windowed
+    bool headless = false;             // --headless
+    bool realtime = false;             // --realtime (headless on the wall clock)
+    bool standard_mode = false;        // --standard-mode
+    std::string events_file;           // --events
+    std::string screenshot_file;       // --screenshot
+    std::string trace_file;            // --trace
+    std::string command_line;          // what follows the host options, joined by spaces
+};
+
+// Parses argv. On --help prints the options and returns std::nullopt with *exit_status 0;
+// on a bad option prints one line to stderr and returns std::nullopt with *exit_status 2.
+std::optional<Options> parse_command_line(int argc, char** argv, int* exit_status);
+
+// The options in force (valid after start()).
+const Options& options();
+
+// Opens the backend: the screen, the clock, the events script and the trace. Returns
+// false (after printing one line) when a display was wanted and none could be opened.
+bool start(const Options& options);
+
+// Ends the run: writes --screenshot, the trace's "exit" line, closes the display and
+// exits the process with `status`. Never returns.
+[[noreturn]] void exit_process(int status);
+
+// ---- Screen ---------------------------------------------------------------------------
+
+// The screen surface: 32-bit XRGB (0x00RRGGBB), `width` pixels a row, no padding.
+struct Screen {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+Screen& screen();
+
+// Marks a rectangle of the screen (right and bottom exclusive) as changed, so the next
+// presentation copies it to the display. Cheap; called by every drawing primitive.
+void mark_dirty(int left, int top, int right, int bottom);
+
+// Copies the changed rectangles to the display now (no-op headless). Called by the
+// platform when a video frame lands; waiting for input presents by itself.
+void present();
+
+// Writes the current screen as a PNG file. Returns false on an I/O error.
+bool write_png(const std::string& path);
+
+// ---- Clock ----------------------------------------------------------------------------
+
+// Milliseconds since the start of the run: the monotonic wall clock with a display or
+// with --realtime, the virtual clock headless.
+uint32_t now_ms();
+bool virtual_clock();
+
+// ---- Input ----------------------------------------------------------------------------
+
+enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp };
+
+enum class MouseButton { Left, Right, Middle };
+
+struct InputEvent {
+    InputKind kind = InputKind::MouseMove;
+    uint32_t time = 0;   // clock time of the event
+    int x = 0, y = 0;    // screen position of the mouse (all kinds)
+    MouseButton button = MouseButton::Left;
+    uint16_t vk = 0;     // virtual-key code (VK_* values of the classic API)
+    uint16_t scan = 0;   // scan code for the lParam bits
+    bool repeat = false; // auto-repeat of a held key
+    bool extended = false;
+    // For KeyDown: the character the key produces with the current shift state (cp1252),
+    // or 0. The window system's TranslateMessage turns it into WM_CHAR.
+    uint8_t ch = 0;
+};
+
+// Waits until an input event is available or the clock reaches `deadline_ms`
+// (UINT32_MAX: no deadline). Presents the screen first. Returns true with the event in
+// *out, or false when the deadline came. Under the virtual clock, the clock jumps to the
+// earlier of the deadline and the next script command; when the script is exhausted
+// and nothing else can happen (no deadline, or the program still waits after the last
+// command), the run ends with exit status 3.
+bool wait_event(uint32_t deadline_ms, InputEvent* out);
+
+// Takes an input event that is already available without waiting (and without moving
+// the virtual clock). Returns false when there is none.
+bool poll_event(InputEvent* out);
+
+// The state of the real (or scripted) input, for GetCursorPos and GetAsyncKeyState.
+void cursor_pos(int* x, int* y);
+bool key_down(uint16_t vk);
+
+// Moves the pointer (SetCursorPos); confines it to a rectangle (ClipCursor), or frees it
+// when `clip` is false.
+void set_cursor_pos(int x, int y);
+void clip_cursor(bool clip, int left, int top, int right, int bottom);
+
+// The host cursor, made from a cursor resource: `width` x `height` ARGB pixels
+// (0 alpha = transparent) with its hot spot. An id from make_cursor is passed to
+// set_cursor; 0 means no cursor (hidden).
+int make_cursor(const uint32_t* argb, int width, int height, int hot_x, int hot_y);
+void set_cursor(int cursor_id);
+
+// A short sound for MessageBeep (no-op headless).
+void beep(int type);
+
+// ---- Audio ----------------------------------------------------------------------------
+
+// One audio stream, 16-bit signed stereo at `rate`. Headless the samples are discarded
+// (but accepted at the pace of the virtual clock). Returns 0 on failure.
+int audio_open(int rate);
+void audio_queue(int stream, const int16_t* samples, size_t frames);
+size_t audio_queued_frames(int stream);
+void audio_clear(int stream);
+void audio_close(int stream);
+
+// ---- Trace ----------------------------------------------------------------------------
+
+// One line of the --trace file: {"t":now,"ev":"..."} followed by the fields added.
+// Strings given here are cp1252 and are written as UTF-8 JSON strings.
+class TraceLine {
+public:
+    explicit TraceLine(std::string_view ev);
+    ~TraceLine(); // writes the line (if a trace file is open)
+    TraceLine(const TraceLine&) = delete;
+    TraceLine& operator=(const TraceLine&) = delete;
+
+    TraceLine& str(std::string_view key, std::string_view cp1252_value);
+    TraceLine& null(std::string_view key);
+    TraceLine& num(std::string_view key, long long value);
+    TraceLine& rect(std::string_view key, int left, int top, int right, int bottom);
+
+private:
+    std::string text_;
+    bool active_;
+};
+
+bool tracing();
+
+// ---- Text conversion ------------------------------------------------------------------
+
+std::string cp1252_to_utf8(std::string_view s);
+// Characters with no cp1252 form become '?'. Returns false when any did.
+bool utf8_to_cp1252(std::string_view s, std::string* out);
+
+} // namespace host
