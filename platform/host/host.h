@@ -38,21 +38,32 @@ struct Options {
     std::string screenshot_file;       // --screenshot
     std::string trace_file;            // --trace
     std::string command_line;          // what follows the host options, joined by spaces
+    // Set when started as an XScreenSaver hack: "root" (-root, --root), "window"
+    // (-window) or the id given to -window-id / --window-id (or $XSCREENSAVER_WINDOW).
+    // Recorded only; it changes nothing else.
+    std::string hack_window;
 };
 
 // Parses argv. On --help prints the options and returns std::nullopt with *exit_status 0;
 // on a bad option prints one line to stderr and returns std::nullopt with *exit_status 2.
+// Host options come first; `--` ends them, and so does the first argument that does not
+// start with `--` (other than the reserved hack options -root, -window, -window-id ID).
+// Everything after is the module's command line, joined by single spaces. Both
+// `--opt VALUE` and `--opt=VALUE` are accepted; --data and --drive paths become absolute.
 std::optional<Options> parse_command_line(int argc, char** argv, int* exit_status);
 
 // The options in force (valid after start()).
 const Options& options();
 
 // Opens the backend: the screen, the clock, the events script and the trace. Returns
-// false (after printing one line) when a display was wanted and none could be opened.
+// false (after printing one line) when a display was wanted and none could be opened;
+// the caller then exits 1. An unreadable or malformed events script, or a trace file
+// that cannot be created, is reported in one line and the process exits 2 at once.
 bool start(const Options& options);
 
 // Ends the run: writes --screenshot, the trace's "exit" line, closes the display and
-// exits the process with `status`. Never returns.
+// exits the process with `status`. Never returns. Static destructors do not run (the
+// run may end from inside a nested wait), so callers finish their own work first.
 [[noreturn]] void exit_process(int status);
 
 // ---- Screen ---------------------------------------------------------------------------
@@ -85,7 +96,10 @@ bool virtual_clock();
 
 // ---- Input ----------------------------------------------------------------------------
 
-enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp };
+// Quit: the user asked the display to close (the window's close button, SDL_QUIT, the
+// session ending). It carries no key or button; the window system answers it by
+// posting WM_CLOSE to the active top-level window. Never produced headless.
+enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Quit };
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -99,7 +113,10 @@ struct InputEvent {
     bool repeat = false; // auto-repeat of a held key
     bool extended = false;
     // For KeyDown: the character the key produces with the current shift state (cp1252),
-    // or 0. The window system's TranslateMessage turns it into WM_CHAR.
+    // or 0. The window system's TranslateMessage turns it into WM_CHAR. Letters, digits,
+    // punctuation, space, RETURN 0x0D, ESCAPE 0x1B, TAB 9, BACK 8; control+letter gives
+    // 1..26. A character no key makes (an accented letter typed through an input method
+    // or by a script's `type`) arrives as a KeyDown with vk 0 and the character in ch.
     uint8_t ch = 0;
 };
 
@@ -111,16 +128,27 @@ struct InputEvent {
 // command), the run ends with exit status 3.
 bool wait_event(uint32_t deadline_ms, InputEvent* out);
 
+// Events scripts: each command happens when the clock reaches its script time and the
+// program waits with no input pending, one command at a time, so a `shot` after a
+// `click` shows the screen after the program handled the click and went idle. With a
+// display or --realtime the script runs on the wall clock and its input arrives
+// alongside real input. A `dblclick` is two clicks 5 ms apart.
+
 // Takes an input event that is already available without waiting (and without moving
-// the virtual clock). Returns false when there is none.
+// the virtual clock). Returns false when there is none. Presents the screen when 16 ms
+// have passed since the last presentation. On the wall clock it also runs a script
+// command that has come due.
 bool poll_event(InputEvent* out);
 
-// The state of the real (or scripted) input, for GetCursorPos and GetAsyncKeyState.
+// The state of the real (or scripted) input, for GetCursorPos and GetAsyncKeyState. The
+// state changes when an event happens (is queued), not when it is taken. key_down also
+// answers for the mouse buttons: VK_LBUTTON 1, VK_RBUTTON 2, VK_MBUTTON 4.
 void cursor_pos(int* x, int* y);
 bool key_down(uint16_t vk);
 
-// Moves the pointer (SetCursorPos); confines it to a rectangle (ClipCursor), or frees it
-// when `clip` is false.
+// Moves the pointer (SetCursorPos); confines it to a rectangle (ClipCursor, right and
+// bottom exclusive), or frees it when `clip` is false. Moving the pointer produces no
+// MouseMove event; scripted and real movement stay inside the clip rectangle.
 void set_cursor_pos(int x, int y);
 void clip_cursor(bool clip, int left, int top, int right, int bottom);
 
@@ -135,8 +163,10 @@ void beep(int type);
 
 // ---- Audio ----------------------------------------------------------------------------
 
-// One audio stream, 16-bit signed stereo at `rate`. Headless the samples are discarded
-// (but accepted at the pace of the virtual clock). Returns 0 on failure.
+// One audio stream, 16-bit signed stereo at `rate` (interleaved, `frames` frames of two
+// samples). Headless, or when no audio device opens, the samples are discarded but the
+// queue drains at `rate` frames a second of the host clock, so waiting for it to empty
+// ends. audio_queued_frames counts frames not yet played. Returns 0 on failure.
 int audio_open(int rate);
 void audio_queue(int stream, const int16_t* samples, size_t frames);
 size_t audio_queued_frames(int stream);
