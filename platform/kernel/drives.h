@@ -1,0 +1,109 @@
+// The virtual DOS drives: which host folder each drive letter is, how DOS paths (cp1252)
+// become host paths (UTF-8) and how a host directory looks as DOS directory entries.
+// The platform's file, profile, DOS-search and file-expansion layers are built on this.
+//
+// Rules: a DOS path has at most 259 characters; "\" and "/" both separate; a path
+// without a drive, or relative to a drive, resolves against the current directory
+// (C:\ at start); "." and ".." never climb above the drive's root; components may not
+// hold control characters or any of < > : " | ? * and may not be device names (CON,
+// PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, with or without an extension). Names match host
+// entries without regard to case (cp1252 rules); a new last component keeps the case it
+// was given. Host entries whose names have no cp1252 form are invisible.
+#pragma once
+
+#include "host/host.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kernel {
+
+enum class DriveType { None, Fixed, Cdrom, Removable, Remote };
+
+// Mounts C: = DATA/c (fixed; created when missing), then the drives of DATA/drives.ini,
+// then the --drive mappings; runs the first-run installation when
+// DATA/c/WINDOWS/WIN.INI is missing. May be called again (tests): drops every mapping,
+// open file and cached profile first.
+//
+// DATA/drives.ini holds one line per drive in a [drives] section:
+//     [drives]
+//     D=/media/cdrom,cdrom
+// PATH is a host folder (UTF-8, relative to DATA when not absolute), the type one of
+// fixed, cdrom, removable, remote (fixed when left out). C: cannot be remapped.
+void boot(const host::Options& options);
+
+// The DATA folder given to boot ("" before).
+const std::string& data_dir();
+
+// Adds or replaces one mapping (letter A-Z, any case). Returns false for a bad letter.
+bool mount(char letter, const std::string& host_folder, DriveType type);
+void unmount(char letter);
+DriveType drive_type(char letter);      // None when not mapped
+bool is_cdrom(char letter);
+std::string drive_folder(char letter);  // "" when not mapped
+// "fixed", "cdrom", "removable", "remote" -> the type; std::nullopt for anything else.
+std::optional<DriveType> parse_drive_type(std::string_view name);
+
+// The current directory, a full DOS path such as "C:\\" or "C:\\VANTLE".
+const std::string& current_directory();
+// Changes it to an existing directory; false (and no change) otherwise.
+bool set_current_directory(std::string_view dos_path);
+
+// Turns a DOS path into its full form "X:\\A\\B" (drive letter upper case, components
+// as given, "." and ".." applied) without looking at the disk. False for an invalid or
+// over-long path or a device name. The drive need not be mapped.
+bool full_dos_path(std::string_view dos_path, std::string* full);
+
+struct Resolved {
+    std::string dos;   // the full DOS path, with the case of the entries found on disk
+    std::string host;  // the host path (UTF-8)
+    char drive = 'C';
+    bool exists = false;   // an entry of that name exists (file or directory)
+    bool is_dir = false;
+};
+
+// Resolves a DOS path against the disk. Every directory component must exist (matched
+// without regard to case); the last component is matched when an entry exists, else
+// `exists` is false and `host` names the entry to create, with the case given. Fails
+// (std::nullopt) for an invalid path, an unmapped drive, or a missing directory.
+// The root of a drive ("C:\\") resolves to the drive folder with is_dir set.
+std::optional<Resolved> resolve(std::string_view dos_path);
+
+// DOS file attributes as the DOS directory search reports them.
+enum : uint8_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrVolume = 0x08,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+};
+
+struct DirEntry {
+    std::string name;       // cp1252, as on the host (may be longer than 8.3)
+    std::string host_name;  // UTF-8
+    uint8_t attributes = 0; // kAttr*: directory, read-only (no write permission), hidden
+                            // (names starting with '.'), archive for every file
+    uint32_t size = 0;      // bytes (files over 4 GiB report 0xFFFFFFFF)
+    int64_t mtime = 0;      // modification time, seconds since 1970 (UTC)
+    uint16_t dos_date = 0;  // the same in DOS form, local time: (year-1980)<<9|month<<5|day
+    uint16_t dos_time = 0;  //   hour<<11 | minute<<5 | seconds/2
+};
+
+// The entries of a host directory (without "." and ".."), sorted by name without regard
+// to case. Entries that are neither files nor directories, and names with no cp1252
+// form or with characters DOS cannot hold, are left out. False when the directory cannot
+// be read.
+bool list_host_directory(const std::string& host_dir, std::vector<DirEntry>* out);
+// The same for a DOS directory path (resolved as above).
+bool list_directory(std::string_view dos_dir, std::vector<DirEntry>* out);
+
+// True when `name` (cp1252, one component) may name a file: not empty, no invalid
+// character, not a device name. Says nothing about 8.3 form.
+bool valid_component(std::string_view name);
+bool is_device_name(std::string_view name);
+
+} // namespace kernel

@@ -1,0 +1,35 @@
+// The first-run installation: what a clean data folder receives the first time the
+// platform starts on it (WIN.INI, SYSTEM.INI, CONTROL.INI, the movie folder, drives.ini).
+// Every step only adds: an existing file is never overwritten and an existing key is
+// never changed. Program code adds its own steps (sample clips, backdrops, settings)
+// with add_install_step before kernel::boot runs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kernel {
+
+// Runs the built-in steps, then the registered ones, in registration order. Called by
+// boot when DATA/c/WINDOWS/WIN.INI is missing; the drives must be mounted.
+void install_first_run();
+
+// Registers a step to run at the end of every first-run installation.
+void add_install_step(std::function<void()> step);
+// Removes the registered steps (tests).
+void clear_install_steps();
+
+// Helpers for steps. All take DOS paths and never overwrite.
+// Creates the directory and any missing parents. False when it cannot.
+bool install_directory(std::string_view dos_path);
+// Writes `bytes` to a new file (parents created); false when it exists or fails.
+bool install_file(std::string_view dos_path, std::string_view bytes);
+// Copies a host file into a new DOS file (parents created); false when it exists or fails.
+bool install_copy(const std::string& host_source, std::string_view dos_path);
+// Sets a profile key only when the key does not exist yet (`file` as for
+// WritePrivateProfileString). True when the key exists afterwards.
+bool install_profile(std::string_view file, std::string_view section, std::string_view key,
+                     std::string_view value);
+
+} // namespace kernel
