@@ -1,0 +1,803 @@
+// The platform's own media drivers, one class with three personalities:
+//
+//   avivideo   any file FFmpeg plays. Draws into the window of MCI_WINDOW, at the
+//              destination of MCI_PUT (default: the clip's own size at the window's
+//              top-left corner), stretched only when MCI_ANIM_WINDOW_ENABLE_STRETCH.
+//   ReelMagic  an MPEG decoder board: opens MPEG-1/2 program and video streams only,
+//              always scales, and its destination defaults to the whole client area of
+//              its window. Its picture is an overlay keyed to that window: it shows
+//              where the window is visible on the screen (so a dialog over the window
+//              stays on top, and a full-screen parent shows it everywhere). Answers
+//              "info reelmagic version" and loads a new file into an open device.
+//   waveaudio  sound only; no window commands and no video.
+//
+// Playing with MCI_WAIT shows each frame at its time on the platform clock: the device
+// waits for the frame's due time through the window manager, so under the virtual clock
+// the clock jumps and a clip plays as fast as it decodes. The yield procedure runs
+// between frames (and when input arrives while waiting); a non-zero answer, MCI_STOP or
+// MCI_CLOSE from inside it ends the play, leaving the last frame drawn on the screen.
+// A play without MCI_WAIT runs the same way: no caller of this platform needs a
+// background play, and one would have to paint from outside the message loop.
+#include "media/decoder.h"
+#include "media/device.h"
+#include "media/mci_internal.h"
+
+#include "gdi/dc.h"
+#include "host/host.h"
+#include "user/user.h"
+#include "win/user.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace media {
+
+namespace {
+
+enum class Kind { Avi, ReelMagic, Wave };
+
+constexpr int kMaxDrawSide = 4096;    // pixels; larger destinations are not drawn
+constexpr int64_t kAudioLeadMs = 250; // sound queued ahead of the clock (sound only)
+constexpr int kLateFrames = 2;        // frames behind the clock before one is dropped
+constexpr int kSpinLimit = 3;         // wake-ups without progress before a plain wait
+
+const char* product_name(Kind k) {
+    switch (k) {
+    case Kind::Avi:
+        return "Video for the Vantle platform";
+    case Kind::ReelMagic:
+        return "ReelMagic MPEG decoder";
+    case Kind::Wave:
+        return "Wave audio";
+    }
+    return "";
+}
+
+const char* version_text(Kind k) {
+    switch (k) {
+    case Kind::Avi:
+        return "1.10";
+    case Kind::ReelMagic:
+        return "1.05";
+    case Kind::Wave:
+        return "1.00";
+    }
+    return "";
+}
+
+DWORD copy_answer(const std::string& text, const MCI_INFO_PARMS* p) {
+    if (!p->lpstrReturn || p->dwRetSize == 0) {
+        return MCIERR_PARAM_OVERFLOW;
+    }
+    size_t n = std::min<size_t>(text.size(), p->dwRetSize - 1);
+    std::memcpy(p->lpstrReturn, text.data(), n);
+    p->lpstrReturn[n] = '\0';
+    return n < text.size() ? MCIERR_PARAM_OVERFLOW : 0;
+}
+
+class ClipDevice : public Device {
+public:
+    explicit ClipDevice(Kind kind) : kind_(kind) {
+        stretch_ = kind == Kind::ReelMagic;
+        time_format_ = kind == Kind::Wave ? MCI_FORMAT_MILLISECONDS : MCI_FORMAT_FRAMES;
+    }
+
+    ~ClipDevice() override {
+        if (stream_) {
+            host::audio_close(stream_);
+        }
+    }
+
+    DWORD open(const OpenRequest& request, DeviceSite* site) override {
+        site_ = site;
+        if (request.element.empty()) {
+            return 0;
+        }
+        return load(request.element, request.host_path);
+    }
+
+    void interrupt() override {
+        stop_ = true;
+        if (stream_) {
+            host::audio_clear(stream_);
+        }
+    }
+
+    DWORD command(UINT message, DWORD flags, DWORD_PTR parms, UINT* notify) override {
+        switch (message) {
+        case MCI_CLOSE:
+            interrupt();
+            return 0;
+        case MCI_PLAY:
+            return play(flags, reinterpret_cast<const MCI_PLAY_PARMS*>(parms), notify);
+        case MCI_STOP:
+        case MCI_PAUSE:
+            if (!decoder_) {
+                return MCIERR_NONAPPLICABLE_FUNCTION;
+            }
+            interrupt();
+            return 0;
+        case MCI_SEEK:
+            return seek(flags, reinterpret_cast<const MCI_SEEK_PARMS*>(parms));
+        case MCI_STATUS:
+            return status(flags, reinterpret_cast<MCI_STATUS_PARMS*>(parms));
+        case MCI_INFO:
+            return info(flags, reinterpret_cast<MCI_INFO_PARMS*>(parms));
+        case MCI_GETDEVCAPS:
+            return devcaps(flags, reinterpret_cast<MCI_GETDEVCAPS_PARMS*>(parms));
+        case MCI_SET:
+            return set(flags, reinterpret_cast<const MCI_SET_PARMS*>(parms));
+        case MCI_WINDOW:
+            return window(flags, reinterpret_cast<const MCI_ANIM_WINDOW_PARMS*>(parms));
+        case MCI_PUT:
+            return put(flags, reinterpret_cast<const MCI_ANIM_RECT_PARMS*>(parms));
+        case MCI_WHERE:
+            return where(flags, reinterpret_cast<MCI_ANIM_RECT_PARMS*>(parms));
+        case MCI_LOAD:
+            return load_command(flags, reinterpret_cast<const MCI_LOAD_PARMS*>(parms));
+        case MCI_UPDATE:
+        case MCI_REALIZE:
+            // 32-bit frames need no palette; an update repaints the last frame.
+            if (message == MCI_UPDATE && kind_ != Kind::Wave) {
+                redraw();
+            }
+            return kind_ == Kind::Wave ? MCIERR_UNSUPPORTED_FUNCTION : 0;
+        default:
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        }
+    }
+
+private:
+    bool video() const { return kind_ != Kind::Wave; }
+
+    // ---- Files ---------------------------------------------------------------------------
+
+    DWORD load(const std::string& element, const std::string& host_path) {
+        std::string error;
+        auto dec = Decoder::open(host_path, &error);
+        if (!dec) {
+            return MCIERR_INVALID_FILE;
+        }
+        if (kind_ == Kind::ReelMagic && !dec->is_mpeg()) {
+            return MCIERR_INVALID_FILE; // the board decodes MPEG streams only
+        }
+        if (kind_ == Kind::Wave) {
+            if (!dec->has_audio()) {
+                return MCIERR_INVALID_FILE;
+            }
+            dec->set_video_enabled(false);
+        }
+        decoder_ = std::move(dec);
+        element_ = element;
+        position_ms_ = 0;
+        if (stream_ && rate_ != decoder_->audio_rate()) {
+            host::audio_close(stream_);
+            stream_ = 0;
+        }
+        have_frame_ = false;
+        return 0;
+    }
+
+    DWORD load_command(DWORD flags, const MCI_LOAD_PARMS* p) {
+        if (kind_ != Kind::ReelMagic) {
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        }
+        if (!(flags & MCI_LOAD_FILE) || !p || !p->lpfilename) {
+            return MCIERR_MISSING_PARAMETER;
+        }
+        if (playing_) {
+            return MCIERR_DEVICE_NOT_READY;
+        }
+        std::string host_path;
+        if (!resolve_media_file(p->lpfilename, &host_path)) {
+            return MCIERR_FILE_NOT_FOUND;
+        }
+        return load(p->lpfilename, host_path);
+    }
+
+    // ---- Time ----------------------------------------------------------------------------
+
+    double fps() const { return decoder_ ? decoder_->frame_rate() : 15.0; }
+    int64_t frame_ms() const { return static_cast<int64_t>(std::lround(1000.0 / fps())); }
+
+    int64_t length_ms() const {
+        if (!decoder_) {
+            return 0;
+        }
+        int64_t ms = decoder_->duration_ms();
+        if (decoder_->has_video() && kind_ != Kind::Wave) {
+            ms = std::max<int64_t>(ms, to_ms(decoder_->frame_count()));
+        }
+        return ms;
+    }
+
+    int64_t to_ms(int64_t value) const {
+        if (time_format_ == MCI_FORMAT_FRAMES) {
+            return static_cast<int64_t>(std::llround(value * 1000.0 / fps()));
+        }
+        return value;
+    }
+
+    DWORD from_ms(int64_t ms) const {
+        if (time_format_ == MCI_FORMAT_FRAMES) {
+            return static_cast<DWORD>(std::llround(ms * fps() / 1000.0));
+        }
+        return static_cast<DWORD>(std::max<int64_t>(ms, 0));
+    }
+
+    DWORD length_units() const {
+        if (time_format_ == MCI_FORMAT_FRAMES && decoder_ && decoder_->has_video()) {
+            return static_cast<DWORD>(decoder_->frame_count());
+        }
+        return from_ms(length_ms());
+    }
+
+    // Waits until the clock reaches `due`, servicing the yield procedure when input
+    // arrives. False when the wait was aborted (yield, MCI_STOP, MCI_CLOSE).
+    bool wait_until(uint32_t due) {
+        int spins = 0;
+        for (;;) {
+            if (stop_) {
+                return false;
+            }
+            uint32_t now = host::now_ms();
+            if (static_cast<int32_t>(now - due) >= 0) {
+                return true;
+            }
+            bool waiting = user::wait_input(due);
+            if (!waiting) {
+                continue;
+            }
+            if (site_->has_yield() && spins < kSpinLimit) {
+                if (site_->yield()) {
+                    aborted_ = true;
+                    return false;
+                }
+                spins = host::now_ms() == now ? spins + 1 : 0;
+                continue;
+            }
+            // Nobody takes what is waiting: wait for the time alone, keeping any input.
+            host::InputEvent ev;
+            if (host::wait_event(due, &ev)) {
+                user::inject_input(ev);
+            }
+            spins = 0;
+        }
+    }
+
+    // ---- Playing -------------------------------------------------------------------------
+
+    DWORD play(DWORD flags, const MCI_PLAY_PARMS* p, UINT* notify) {
+        if (!decoder_) {
+            return MCIERR_NONAPPLICABLE_FUNCTION;
+        }
+        if ((flags & (MCI_FROM | MCI_TO)) && !p) {
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        }
+        if (playing_) {
+            return MCIERR_DEVICE_NOT_READY;
+        }
+        int64_t length = length_ms();
+        int64_t from = (flags & MCI_FROM) ? to_ms(p->dwFrom) : position_ms_;
+        int64_t to = (flags & MCI_TO) ? to_ms(p->dwTo) : length;
+        if (length > 0 && ((flags & MCI_FROM) && from > length)) {
+            return MCIERR_OUTOFRANGE;
+        }
+        if ((flags & MCI_TO) && ((length > 0 && to > length) || to < from)) {
+            return MCIERR_OUTOFRANGE;
+        }
+        if (from >= length && length > 0 && !(flags & MCI_FROM)) {
+            from = length; // at the end already: nothing to play
+        }
+
+        playing_ = true;
+        stop_ = false;
+        aborted_ = false;
+        bool show_video = video() && decoder_->has_video();
+        bool single = show_video && (flags & MCI_TO) && to == from;
+        bool sound = audio_on_ && decoder_->has_audio() && !single;
+        decoder_->set_audio_enabled(sound);
+        decoder_->seek(from);
+        if (sound && !stream_) {
+            rate_ = decoder_->audio_rate();
+            stream_ = host::audio_open(rate_);
+        }
+        if (stream_) {
+            host::audio_clear(stream_);
+        }
+        uint32_t start = host::now_ms();
+        auto due_of = [&](int64_t ms) {
+            return start + static_cast<uint32_t>(std::max<int64_t>(ms - from, 0));
+        };
+
+        int64_t reached = from;
+        bool undrawn = false;
+        bool ended = false;
+        for (;;) {
+            Decoder::Kind k = decoder_->next();
+            if (k == Decoder::Kind::End) {
+                ended = true;
+                break;
+            }
+            if (k == Decoder::Kind::Audio) {
+                int64_t ams = decoder_->audio_time_ms();
+                if (ams >= to && !single) {
+                    if (!show_video) {
+                        ended = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (!show_video) {
+                    // Sound alone: keep a short lead over the clock, yielding as it goes.
+                    if (!wait_until(due_of(ams - kAudioLeadMs))) {
+                        break;
+                    }
+                    if (site_->yield()) {
+                        aborted_ = true;
+                        break;
+                    }
+                    reached = ams;
+                }
+                if (sound && stream_) {
+                    queue_audio();
+                }
+                continue;
+            }
+            if (!show_video) {
+                continue;
+            }
+            int64_t fms = decoder_->frame_time_ms();
+            if (!single && fms > to) {
+                ended = true;
+                break;
+            }
+            if (!single && !wait_until(due_of(fms))) {
+                break;
+            }
+            have_frame_ = true;
+            uint32_t now = host::now_ms();
+            bool late = !host::virtual_clock() &&
+                        static_cast<int32_t>(now - due_of(fms)) > kLateFrames * frame_ms();
+            if (late) {
+                undrawn = true;
+                scaled_valid_ = false;
+            } else {
+                draw_frame();
+                undrawn = false;
+            }
+            reached = fms;
+            position_ms_ = fms;
+            if (single) {
+                break;
+            }
+            if (site_->yield()) {
+                aborted_ = true;
+                break;
+            }
+            if (stop_) {
+                break;
+            }
+        }
+        if (undrawn && show_video) {
+            draw_frame(); // the last frame stays on the screen
+        }
+        if (ended && !single) {
+            // The clip lasts to its end, not just to its last frame's start.
+            int64_t end = (flags & MCI_TO) ? to
+                                           : std::max(reached + (show_video ? frame_ms() : 0),
+                                                      std::min(length, to));
+            if (wait_until(due_of(end))) {
+                position_ms_ = (flags & MCI_TO) ? to : length;
+            }
+        } else if (single) {
+            position_ms_ = from;
+        }
+        playing_ = false;
+        bool cut = aborted_ || stop_;
+        if (cut && stream_) {
+            host::audio_clear(stream_);
+        }
+        stop_ = false;
+        *notify = cut ? MCI_NOTIFY_ABORTED : MCI_NOTIFY_SUCCESSFUL;
+        return 0;
+    }
+
+    void queue_audio() {
+        size_t frames = decoder_->audio_frames();
+        if (!frames) {
+            return;
+        }
+        const int16_t* s = decoder_->audio();
+        if (left_on_ && right_on_) {
+            host::audio_queue(stream_, s, frames);
+            return;
+        }
+        mix_.assign(s, s + frames * 2);
+        for (size_t i = 0; i < frames; ++i) {
+            if (!left_on_) {
+                mix_[i * 2] = 0;
+            }
+            if (!right_on_) {
+                mix_[i * 2 + 1] = 0;
+            }
+        }
+        host::audio_queue(stream_, mix_.data(), frames);
+    }
+
+    RECT destination() const {
+        if (dest_set_) {
+            return dest_;
+        }
+        RECT r{0, 0, 0, 0};
+        if (kind_ == Kind::ReelMagic && hwnd_ && IsWindow(hwnd_)) {
+            GetClientRect(hwnd_, &r);
+        } else if (decoder_) {
+            r.right = static_cast<INT>(decoder_->width());
+            r.bottom = static_cast<INT>(decoder_->height());
+        }
+        return r;
+    }
+
+    // Scales the current frame for the destination and draws it into the window.
+    void draw_frame() {
+        if (!video_on_ || !hwnd_ || !IsWindow(hwnd_) || !decoder_ || !decoder_->has_video()) {
+            scaled_valid_ = false;
+            return;
+        }
+        RECT d = destination();
+        int dw = d.right - d.left;
+        int dh = d.bottom - d.top;
+        if (!stretch_) {
+            dw = decoder_->width();
+            dh = decoder_->height();
+        }
+        if (dw <= 0 || dh <= 0 || dw > kMaxDrawSide || dh > kMaxDrawSide) {
+            scaled_valid_ = false;
+            return;
+        }
+        scaled_.resize(size_t(dw) * dh);
+        if (!decoder_->scale_to(scaled_.data(), dw, dh, dw)) {
+            scaled_valid_ = false;
+            return;
+        }
+        scaled_w_ = dw;
+        scaled_h_ = dh;
+        scaled_valid_ = true;
+        redraw();
+    }
+
+    // Draws the last scaled frame again (after an expose, MCI_UPDATE).
+    void redraw() {
+        if (!scaled_valid_ || !video_on_ || !hwnd_ || !IsWindow(hwnd_)) {
+            return;
+        }
+        RECT d = destination();
+        int cw = scaled_w_, ch = scaled_h_;
+        if (!stretch_) {
+            // Unstretched: the frame at its own size, cut to the destination.
+            cw = std::min(cw, d.right - d.left);
+            ch = std::min(ch, d.bottom - d.top);
+            if (cw <= 0 || ch <= 0) {
+                return;
+            }
+        }
+        HDC dc = GetDC(hwnd_);
+        if (!dc) {
+            return;
+        }
+        gdi::PixelSource src{scaled_.data(), scaled_w_, scaled_h_, scaled_w_};
+        gdi::draw_pixels(dc, d.left, d.top, cw, ch, src, 0, 0, cw, ch);
+        ReleaseDC(hwnd_, dc);
+        host::present();
+    }
+
+    // ---- Other commands ------------------------------------------------------------------
+
+    DWORD seek(DWORD flags, const MCI_SEEK_PARMS* p) {
+        if (!decoder_) {
+            return MCIERR_NONAPPLICABLE_FUNCTION;
+        }
+        if (flags & MCI_SEEK_TO_START) {
+            position_ms_ = 0;
+        } else if (flags & MCI_SEEK_TO_END) {
+            position_ms_ = length_ms();
+        } else if (flags & MCI_TO) {
+            if (!p) {
+                return MCIERR_NULL_PARAMETER_BLOCK;
+            }
+            int64_t ms = to_ms(p->dwTo);
+            if (ms > length_ms()) {
+                return MCIERR_OUTOFRANGE;
+            }
+            position_ms_ = ms;
+        } else {
+            return MCIERR_MISSING_PARAMETER;
+        }
+        return 0;
+    }
+
+    DWORD status(DWORD flags, MCI_STATUS_PARMS* p) {
+        if (!p) {
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        }
+        if (!(flags & MCI_STATUS_ITEM)) {
+            return MCIERR_MISSING_PARAMETER;
+        }
+        bool need_file = p->dwItem == MCI_STATUS_LENGTH || p->dwItem == MCI_STATUS_POSITION;
+        if (need_file && !decoder_) {
+            return MCIERR_NONAPPLICABLE_FUNCTION;
+        }
+        switch (p->dwItem) {
+        case MCI_STATUS_LENGTH:
+            p->dwReturn = length_units();
+            return 0;
+        case MCI_STATUS_POSITION:
+            p->dwReturn = (flags & MCI_STATUS_START) ? 0 : from_ms(position_ms_);
+            if (!(flags & MCI_STATUS_START) && position_ms_ >= length_ms()) {
+                p->dwReturn = length_units();
+            }
+            return 0;
+        case MCI_STATUS_MODE:
+            p->dwReturn = playing_ ? MCI_MODE_PLAY : decoder_ ? MCI_MODE_STOP : MCI_MODE_NOT_READY;
+            return 0;
+        case MCI_STATUS_MEDIA_PRESENT:
+            p->dwReturn = decoder_ ? TRUE : FALSE;
+            return 0;
+        case MCI_STATUS_READY:
+            p->dwReturn = TRUE;
+            return 0;
+        case MCI_STATUS_TIME_FORMAT:
+            p->dwReturn = time_format_;
+            return 0;
+        case MCI_STATUS_NUMBER_OF_TRACKS:
+        case MCI_STATUS_CURRENT_TRACK:
+            p->dwReturn = 1;
+            return 0;
+        case MCI_ANIM_STATUS_HWND:
+            if (!video()) {
+                return MCIERR_UNSUPPORTED_FUNCTION;
+            }
+            p->dwReturn = hwnd_;
+            return 0;
+        default:
+            return MCIERR_BAD_CONSTANT;
+        }
+    }
+
+    DWORD info(DWORD flags, MCI_INFO_PARMS* p) {
+        if (!p) {
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        }
+        if (flags & MCI_INFO_PRODUCT) {
+            return copy_answer(product_name(kind_), p);
+        }
+        if (flags & MCI_INFO_FILE) {
+            if (!decoder_) {
+                return MCIERR_NONAPPLICABLE_FUNCTION;
+            }
+            return copy_answer(element_, p);
+        }
+        if (flags & MCI_INFO_VERSION) {
+            return copy_answer(version_text(kind_), p);
+        }
+        return MCIERR_MISSING_PARAMETER;
+    }
+
+    DWORD devcaps(DWORD flags, MCI_GETDEVCAPS_PARMS* p) {
+        if (!p) {
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        }
+        if (!(flags & MCI_GETDEVCAPS_ITEM)) {
+            return MCIERR_MISSING_PARAMETER;
+        }
+        switch (p->dwItem) {
+        case MCI_GETDEVCAPS_HAS_VIDEO:
+            p->dwReturn = video() ? TRUE : FALSE;
+            return 0;
+        case MCI_GETDEVCAPS_HAS_AUDIO:
+        case MCI_GETDEVCAPS_CAN_PLAY:
+        case MCI_GETDEVCAPS_USES_FILES:
+        case MCI_GETDEVCAPS_COMPOUND_DEVICE:
+            p->dwReturn = TRUE;
+            return 0;
+        case MCI_GETDEVCAPS_CAN_RECORD:
+        case MCI_GETDEVCAPS_CAN_EJECT:
+        case MCI_GETDEVCAPS_CAN_SAVE:
+            p->dwReturn = FALSE;
+            return 0;
+        case MCI_GETDEVCAPS_DEVICE_TYPE:
+            p->dwReturn = video() ? MCI_DEVTYPE_DIGITAL_VIDEO : MCI_DEVTYPE_WAVEFORM_AUDIO;
+            return 0;
+        default:
+            return MCIERR_BAD_CONSTANT;
+        }
+    }
+
+    DWORD set(DWORD flags, const MCI_SET_PARMS* p) {
+        if (!p) {
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        }
+        if ((flags & MCI_SET_ON) && (flags & MCI_SET_OFF)) {
+            return MCIERR_FLAGS_NOT_COMPATIBLE;
+        }
+        if (flags & (MCI_SET_DOOR_OPEN | MCI_SET_DOOR_CLOSED)) {
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        }
+        if (flags & MCI_SET_TIME_FORMAT) {
+            DWORD f = p->dwTimeFormat;
+            if (f != MCI_FORMAT_MILLISECONDS && !(f == MCI_FORMAT_FRAMES && video())) {
+                return MCIERR_BAD_TIME_FORMAT;
+            }
+            time_format_ = f;
+        }
+        if (flags & MCI_SET_AUDIO) {
+            if (!(flags & (MCI_SET_ON | MCI_SET_OFF))) {
+                return MCIERR_MISSING_PARAMETER;
+            }
+            bool on = flags & MCI_SET_ON;
+            switch (p->dwAudio) {
+            case MCI_SET_AUDIO_ALL:
+                left_on_ = right_on_ = on;
+                break;
+            case MCI_SET_AUDIO_LEFT:
+                left_on_ = on;
+                break;
+            case MCI_SET_AUDIO_RIGHT:
+                right_on_ = on;
+                break;
+            default:
+                return MCIERR_BAD_CONSTANT;
+            }
+            audio_on_ = left_on_ || right_on_;
+            if (!audio_on_ && stream_) {
+                host::audio_clear(stream_);
+            }
+        }
+        if (flags & MCI_SET_VIDEO) {
+            if (!video()) {
+                return MCIERR_UNSUPPORTED_FUNCTION;
+            }
+            if (!(flags & (MCI_SET_ON | MCI_SET_OFF))) {
+                return MCIERR_MISSING_PARAMETER;
+            }
+            video_on_ = flags & MCI_SET_ON;
+        }
+        return 0;
+    }
+
+    DWORD window(DWORD flags, const MCI_ANIM_WINDOW_PARMS* p) {
+        if (!video()) {
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        }
+        if (!p) {
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        }
+        if ((flags & MCI_ANIM_WINDOW_ENABLE_STRETCH) && (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH)) {
+            return MCIERR_FLAGS_NOT_COMPATIBLE;
+        }
+        if (flags & MCI_ANIM_WINDOW_HWND) {
+            // 0 is the device's default window: it has none of its own, so frames are
+            // decoded and timed but drawn nowhere until a window is given.
+            if (p->hWnd && !IsWindow(p->hWnd)) {
+                return MCIERR_BAD_INTEGER; // not a window handle
+            }
+            hwnd_ = p->hWnd;
+            scaled_valid_ = false;
+        }
+        if (flags & MCI_ANIM_WINDOW_ENABLE_STRETCH) {
+            stretch_ = true;
+        }
+        if (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH) {
+            stretch_ = kind_ == Kind::ReelMagic; // the board always scales
+        }
+        if ((flags & MCI_ANIM_WINDOW_STATE) && hwnd_) {
+            ShowWindow(hwnd_, static_cast<INT>(p->nCmdShow));
+        }
+        if ((flags & MCI_ANIM_WINDOW_TEXT) && hwnd_ && p->lpstrText) {
+            SetWindowText(hwnd_, p->lpstrText);
+        }
+        return 0;
+    }
+
+    DWORD put(DWORD flags, const MCI_ANIM_RECT_PARMS* p) {
+        if (!video()) {
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        }
+        if (flags & MCI_ANIM_PUT_SOURCE) {
+            return MCIERR_UNSUPPORTED_FUNCTION; // the whole frame is always shown
+        }
+        if (!(flags & MCI_ANIM_PUT_DESTINATION)) {
+            return MCIERR_MISSING_PARAMETER;
+        }
+        if (!(flags & MCI_ANIM_RECT)) {
+            dest_set_ = false; // back to the default destination
+            return 0;
+        }
+        if (!p) {
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        }
+        if (p->rc.right < p->rc.left || p->rc.bottom < p->rc.top) {
+            return MCIERR_OUTOFRANGE;
+        }
+        dest_ = p->rc;
+        dest_set_ = true;
+        scaled_valid_ = false;
+        return 0;
+    }
+
+    // Rectangles are answered as RECTs: right and bottom are coordinates, so the size is
+    // right - left by bottom - top.
+    DWORD where(DWORD flags, MCI_ANIM_RECT_PARMS* p) {
+        if (!video()) {
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        }
+        if (!p) {
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        }
+        if (flags & MCI_ANIM_WHERE_SOURCE) {
+            if (!decoder_) {
+                return MCIERR_NONAPPLICABLE_FUNCTION;
+            }
+            p->rc = RECT{0, 0, static_cast<INT>(decoder_->width()),
+                         static_cast<INT>(decoder_->height())};
+            return 0;
+        }
+        if (flags & MCI_ANIM_WHERE_DESTINATION) {
+            if (!decoder_ && !dest_set_ && kind_ != Kind::ReelMagic) {
+                return MCIERR_NONAPPLICABLE_FUNCTION;
+            }
+            p->rc = destination();
+            return 0;
+        }
+        return MCIERR_MISSING_PARAMETER;
+    }
+
+    Kind kind_;
+    DeviceSite* site_ = nullptr;
+    std::unique_ptr<Decoder> decoder_;
+    std::string element_;
+
+    HWND hwnd_ = 0;
+    bool stretch_ = false;
+    bool dest_set_ = false;
+    RECT dest_{0, 0, 0, 0};
+    bool video_on_ = true;
+
+    DWORD time_format_ = MCI_FORMAT_FRAMES;
+    int64_t position_ms_ = 0;
+    bool playing_ = false;
+    bool stop_ = false;
+    bool aborted_ = false;
+    bool have_frame_ = false;
+
+    bool audio_on_ = true;
+    bool left_on_ = true;
+    bool right_on_ = true;
+    int stream_ = 0;
+    int rate_ = 0;
+    std::vector<int16_t> mix_;
+
+    std::vector<uint32_t> scaled_; // the last frame as drawn, for repaints
+    int scaled_w_ = 0;
+    int scaled_h_ = 0;
+    bool scaled_valid_ = false;
+};
+
+} // namespace
+
+void register_builtin_drivers() {
+    auto avi = [] { return std::make_unique<ClipDevice>(Kind::Avi); };
+    auto reel = [] { return std::make_unique<ClipDevice>(Kind::ReelMagic); };
+    auto wave = [] { return std::make_unique<ClipDevice>(Kind::Wave); };
+    register_driver("mciavi.drv", avi);
+    register_driver("avivideo", avi);
+    register_driver("mcireel.drv", reel);
+    register_driver("ReelMagic", reel);
+    register_driver("mciwave.drv", wave);
+    register_driver("waveaudio", wave);
+}
+
+} // namespace media

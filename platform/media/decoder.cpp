@@ -1,0 +1,446 @@
+// FFmpeg decoding for the media devices (see decoder.h).
+#include "media/decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace media {
+
+namespace {
+
+constexpr int kMaxDecodeErrors = 64;     // failed packets in a row before giving up
+constexpr int kMaxFrameSide = 8192;      // pixels; larger claims are damage
+constexpr double kDefaultFrameRate = 15; // frames per second when the file does not say
+constexpr int kDefaultAudioRate = 44100; // Hz, when the source rate is unusable
+constexpr int64_t kProbeSize = 4 << 20;  // bytes read to find the streams
+
+void quiet_ffmpeg() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Damaged clips make the decoders chatty; errors are handled, not printed.
+        av_log_set_level(std::getenv("VANTLE_FFMPEG_LOG") ? AV_LOG_WARNING : AV_LOG_QUIET);
+    });
+}
+
+AVCodecContext* open_codec(AVStream* st, bool video) {
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec) {
+        return nullptr;
+    }
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (!ctx) {
+        return nullptr;
+    }
+    if (avcodec_parameters_to_context(ctx, st->codecpar) < 0) {
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    ctx->pkt_timebase = st->time_base;
+    // Clips of this size decode far faster than real time on one core; more threads
+    // only add latency and CPU overhead. Large clips may use the machine.
+    bool small = st->codecpar->width * st->codecpar->height <= 720 * 576;
+    ctx->thread_count = (video && !small) ? 0 : 1;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+} // namespace
+
+struct Decoder::Impl {
+    std::string path;
+    AVFormatContext* fmt = nullptr;
+    int vindex = -1;
+    int aindex = -1;
+    AVCodecContext* vdec = nullptr;
+    AVCodecContext* adec = nullptr;
+    AVPacket* pkt = nullptr;
+    AVFrame* scratch = nullptr;
+    AVFrame* vframe = nullptr; // the last video frame, kept for scale_to
+    bool have_vframe = false;
+    SwsContext* sws = nullptr;
+    SwrContext* swr = nullptr;
+    int out_rate = kDefaultAudioRate;
+
+    int width = 0;
+    int height = 0;
+    double fps = kDefaultFrameRate;
+    int64_t duration_ms = 0;
+    int64_t frames = 0;
+    int64_t start_us = 0; // the container's start time, subtracted from every time
+    std::string format;
+    bool mpeg = false;
+
+    bool input_done = false; // no more packets
+    bool flushed = false;    // the decoders were told the end
+    bool vdone = true;       // the video decoder gave its last frame
+    bool adone = true;
+    bool ended = false;
+    int errors = 0;
+    int64_t skip_until = -1; // drop output before this time (after a seek)
+    int64_t last_vms = -1;
+    int64_t next_ams = 0;
+
+    ~Impl() {
+        sws_freeContext(sws);
+        swr_free(&swr);
+        av_frame_free(&vframe);
+        av_frame_free(&scratch);
+        av_packet_free(&pkt);
+        avcodec_free_context(&vdec);
+        avcodec_free_context(&adec);
+        avformat_close_input(&fmt);
+    }
+
+    int64_t to_ms(int64_t ts, AVRational tb) const {
+        if (ts == AV_NOPTS_VALUE) {
+            return -1;
+        }
+        int64_t ms = av_rescale_q(ts, tb, AVRational{1, 1000}) - start_us / 1000;
+        return std::max<int64_t>(ms, 0);
+    }
+
+    void reset_flags() {
+        input_done = false;
+        flushed = false;
+        vdone = vdec == nullptr;
+        adone = adec == nullptr;
+        ended = false;
+        errors = 0;
+        have_vframe = false;
+        last_vms = -1;
+        next_ams = 0;
+    }
+};
+
+Decoder::Decoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Decoder::~Decoder() = default;
+
+std::unique_ptr<Decoder> Decoder::open(const std::string& host_path, std::string* error) {
+    quiet_ffmpeg();
+    std::string scratch_error;
+    if (!error) {
+        error = &scratch_error;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->path = host_path;
+    AVDictionary* opts = nullptr;
+    av_dict_set_int(&opts, "probesize", kProbeSize, 0);
+    int rc = avformat_open_input(&impl->fmt, host_path.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (rc < 0) {
+        impl->fmt = nullptr;
+        *error = rc == AVERROR(ENOENT) ? "file not found" : "not a media file";
+        return nullptr;
+    }
+    if (avformat_find_stream_info(impl->fmt, nullptr) < 0) {
+        *error = "no stream information";
+        return nullptr;
+    }
+    AVFormatContext* fmt = impl->fmt;
+    impl->format = fmt->iformat && fmt->iformat->name ? fmt->iformat->name : "";
+    impl->start_us = fmt->start_time == AV_NOPTS_VALUE ? 0 : fmt->start_time;
+
+    int v = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (v >= 0 && !(fmt->streams[v]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        AVStream* st = fmt->streams[v];
+        int w = st->codecpar->width;
+        int h = st->codecpar->height;
+        if (w > 0 && h > 0 && w <= kMaxFrameSide && h <= kMaxFrameSide) {
+            impl->vdec = open_codec(st, true);
+            if (impl->vdec) {
+                impl->vindex = v;
+                impl->width = w;
+                impl->height = h;
+                AVRational r = av_guess_frame_rate(fmt, st, nullptr);
+                if (r.num > 0 && r.den > 0 && av_q2d(r) >= 1 && av_q2d(r) <= 240) {
+                    impl->fps = av_q2d(r);
+                }
+                AVCodecID id = st->codecpar->codec_id;
+                impl->mpeg = (id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO) &&
+                             (impl->format == "mpeg" || impl->format == "mpegvideo");
+            }
+        }
+    }
+    int a = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (a >= 0) {
+        AVStream* st = fmt->streams[a];
+        impl->adec = open_codec(st, false);
+        if (impl->adec) {
+            AVCodecContext* ac = impl->adec;
+            int in_rate = ac->sample_rate;
+            impl->out_rate = (in_rate >= 8000 && in_rate <= 48000) ? in_rate : kDefaultAudioRate;
+            if (ac->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+                int n = ac->ch_layout.nb_channels > 0 ? ac->ch_layout.nb_channels : 1;
+                av_channel_layout_uninit(&ac->ch_layout);
+                av_channel_layout_default(&ac->ch_layout, n);
+            }
+            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+            if (in_rate <= 0 ||
+                swr_alloc_set_opts2(&impl->swr, &stereo, AV_SAMPLE_FMT_S16, impl->out_rate,
+                                    &ac->ch_layout, ac->sample_fmt, in_rate, 0, nullptr) < 0 ||
+                swr_init(impl->swr) < 0) {
+                swr_free(&impl->swr);
+                avcodec_free_context(&impl->adec);
+            } else {
+                impl->aindex = a;
+            }
+        }
+    }
+    if (impl->vindex < 0 && impl->aindex < 0) {
+        *error = "no playable stream";
+        return nullptr;
+    }
+
+    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) {
+        impl->duration_ms = fmt->duration / 1000;
+    } else {
+        for (int i : {impl->vindex, impl->aindex}) {
+            if (i >= 0 && fmt->streams[i]->duration > 0) {
+                AVStream* st = fmt->streams[i];
+                impl->duration_ms =
+                    std::max<int64_t>(impl->duration_ms, av_rescale_q(st->duration, st->time_base,
+                                                                      AVRational{1, 1000}));
+            }
+        }
+    }
+    if (impl->vindex >= 0) {
+        int64_t n = fmt->streams[impl->vindex]->nb_frames;
+        if (n <= 0) {
+            n = static_cast<int64_t>(impl->duration_ms * impl->fps / 1000.0 + 0.5);
+        }
+        impl->frames = std::max<int64_t>(n, 1);
+    }
+
+    impl->pkt = av_packet_alloc();
+    impl->scratch = av_frame_alloc();
+    impl->vframe = av_frame_alloc();
+    if (!impl->pkt || !impl->scratch || !impl->vframe) {
+        *error = "out of memory";
+        return nullptr;
+    }
+    impl->reset_flags();
+    return std::unique_ptr<Decoder>(new Decoder(std::move(impl)));
+}
+
+bool Decoder::has_video() const {
+    return impl_->vindex >= 0;
+}
+bool Decoder::has_audio() const {
+    return impl_->aindex >= 0;
+}
+int Decoder::width() const {
+    return impl_->width;
+}
+int Decoder::height() const {
+    return impl_->height;
+}
+double Decoder::frame_rate() const {
+    return impl_->fps;
+}
+int64_t Decoder::duration_ms() const {
+    return impl_->duration_ms;
+}
+int64_t Decoder::frame_count() const {
+    return impl_->frames;
+}
+const std::string& Decoder::format_name() const {
+    return impl_->format;
+}
+bool Decoder::is_mpeg() const {
+    return impl_->mpeg;
+}
+int Decoder::audio_rate() const {
+    return impl_->out_rate;
+}
+
+bool Decoder::reopen() {
+    std::string error;
+    auto fresh = open(impl_->path, &error);
+    if (!fresh) {
+        return false;
+    }
+    impl_ = std::move(fresh->impl_);
+    return true;
+}
+
+bool Decoder::seek(int64_t ms) {
+    Impl& d = *impl_;
+    ms = std::max<int64_t>(ms, 0);
+    int64_t target = d.start_us + ms * 1000;
+    bool ok = av_seek_frame(d.fmt, -1, target, AVSEEK_FLAG_BACKWARD) >= 0;
+    if (ok) {
+        if (d.vdec) {
+            avcodec_flush_buffers(d.vdec);
+        }
+        if (d.adec) {
+            avcodec_flush_buffers(d.adec);
+        }
+        if (d.swr) {
+            swr_init(d.swr); // drop buffered samples
+        }
+        d.reset_flags();
+    } else if (!reopen()) {
+        impl_->ended = true;
+        impl_->skip_until = ms;
+        return false;
+    }
+    impl_->skip_until = ms;
+    frame_ms_ = 0;
+    audio_ms_ = 0;
+    audio_.clear();
+    return ok;
+}
+
+Decoder::Kind Decoder::next() {
+    Impl& d = *impl_;
+    if (d.ended) {
+        return Kind::End;
+    }
+    double frame_ms = 1000.0 / d.fps;
+    for (;;) {
+        // Take what the decoders hold before feeding them more.
+        if (d.vdec && !d.vdone) {
+            int rc = avcodec_receive_frame(d.vdec, d.scratch);
+            if (rc == 0) {
+                int64_t ms =
+                    d.to_ms(d.scratch->best_effort_timestamp, d.fmt->streams[d.vindex]->time_base);
+                if (ms < 0) {
+                    ms = d.last_vms < 0 ? 0 : d.last_vms + static_cast<int64_t>(frame_ms);
+                }
+                d.last_vms = ms;
+                if (d.skip_until >= 0 && ms + frame_ms / 2 < d.skip_until) {
+                    av_frame_unref(d.scratch);
+                    continue;
+                }
+                if (d.scratch->width <= 0 || d.scratch->height <= 0) {
+                    av_frame_unref(d.scratch);
+                    continue;
+                }
+                av_frame_unref(d.vframe);
+                av_frame_move_ref(d.vframe, d.scratch);
+                d.have_vframe = true;
+                d.errors = 0;
+                frame_ms_ = ms;
+                return Kind::Video;
+            }
+            if (rc == AVERROR_EOF) {
+                d.vdone = true;
+            } else if (rc != AVERROR(EAGAIN) && ++d.errors > kMaxDecodeErrors) {
+                break;
+            }
+        }
+        if (d.adec && !d.adone) {
+            int rc = avcodec_receive_frame(d.adec, d.scratch);
+            if (rc == 0) {
+                int64_t ms =
+                    d.to_ms(d.scratch->best_effort_timestamp, d.fmt->streams[d.aindex]->time_base);
+                if (ms < 0) {
+                    ms = d.next_ams;
+                }
+                int in_samples = d.scratch->nb_samples;
+                int64_t block_ms =
+                    d.adec->sample_rate > 0 ? int64_t(in_samples) * 1000 / d.adec->sample_rate : 0;
+                d.next_ams = ms + block_ms;
+                if (!audio_enabled_ || (d.skip_until >= 0 && ms + block_ms <= d.skip_until)) {
+                    av_frame_unref(d.scratch);
+                    continue;
+                }
+                int out = swr_get_out_samples(d.swr, in_samples);
+                if (out <= 0) {
+                    av_frame_unref(d.scratch);
+                    continue;
+                }
+                audio_.resize(size_t(out) * 2);
+                uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(audio_.data())};
+                int got =
+                    swr_convert(d.swr, dst, out,
+                                const_cast<const uint8_t**>(d.scratch->extended_data), in_samples);
+                av_frame_unref(d.scratch);
+                if (got <= 0) {
+                    audio_.clear();
+                    continue;
+                }
+                audio_.resize(size_t(got) * 2);
+                audio_ms_ = ms;
+                d.errors = 0;
+                return Kind::Audio;
+            }
+            if (rc == AVERROR_EOF) {
+                d.adone = true;
+            } else if (rc != AVERROR(EAGAIN) && ++d.errors > kMaxDecodeErrors) {
+                break;
+            }
+        }
+        if (d.input_done) {
+            if (d.flushed) {
+                if (d.vdone && d.adone) {
+                    break;
+                }
+                continue;
+            }
+            d.flushed = true;
+            if (d.vdec) {
+                avcodec_send_packet(d.vdec, nullptr);
+            }
+            if (d.adec) {
+                avcodec_send_packet(d.adec, nullptr);
+            }
+            continue;
+        }
+        int rc = av_read_frame(d.fmt, d.pkt);
+        if (rc < 0) {
+            d.input_done = true;
+            continue;
+        }
+        AVCodecContext* dec = nullptr;
+        if (d.pkt->stream_index == d.vindex && video_enabled_) {
+            dec = d.vdec;
+        } else if (d.pkt->stream_index == d.aindex && audio_enabled_) {
+            dec = d.adec;
+        }
+        if (dec) {
+            rc = avcodec_send_packet(dec, d.pkt);
+            if (rc < 0 && rc != AVERROR(EAGAIN) && ++d.errors > kMaxDecodeErrors) {
+                av_packet_unref(d.pkt);
+                break;
+            }
+        }
+        av_packet_unref(d.pkt);
+    }
+    d.ended = true;
+    return Kind::End;
+}
+
+bool Decoder::scale_to(uint32_t* dst, int width, int height, int stride) {
+    Impl& d = *impl_;
+    if (!d.have_vframe || !dst || width <= 0 || height <= 0 || stride < width) {
+        return false;
+    }
+    AVFrame* f = d.vframe;
+    d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
+                                 width, height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
+                                 nullptr);
+    if (!d.sws) {
+        return false;
+    }
+    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, nullptr};
+    int strides[4] = {stride * 4, 0, 0, 0};
+    return sws_scale(d.sws, f->data, f->linesize, 0, f->height, planes, strides) == height;
+}
+
+} // namespace media
