@@ -41,9 +41,9 @@ const std::string& data_dir();
 // Adds or replaces one mapping (letter A-Z, any case). Returns false for a bad letter.
 bool mount(char letter, const std::string& host_folder, DriveType type);
 void unmount(char letter);
-DriveType drive_type(char letter);      // None when not mapped
+DriveType drive_type(char letter); // None when not mapped
 bool is_cdrom(char letter);
-std::string drive_folder(char letter);  // "" when not mapped
+std::string drive_folder(char letter); // "" when not mapped
 // "fixed", "cdrom", "removable", "remote" -> the type; std::nullopt for anything else.
 std::optional<DriveType> parse_drive_type(std::string_view name);
 
@@ -58,10 +58,10 @@ bool set_current_directory(std::string_view dos_path);
 bool full_dos_path(std::string_view dos_path, std::string* full);
 
 struct Resolved {
-    std::string dos;   // the full DOS path, with the case of the entries found on disk
-    std::string host;  // the host path (UTF-8)
+    std::string dos;  // the full DOS path, with the case of the entries found on disk
+    std::string host; // the host path (UTF-8)
     char drive = 'C';
-    bool exists = false;   // an entry of that name exists (file or directory)
+    bool exists = false; // an entry of that name exists (file or directory)
     bool is_dir = false;
 };
 

@@ -13,10 +13,10 @@
 namespace kernel {
 
 struct ResourceEntry {
-    uint16_t type_id;        // RT_* number, or 0 when the type is a name
-    const char* type_name;   // upper-case type name ("DIB") when type_id is 0, else null
-    uint16_t name_id;        // numeric name, or 0 when the name is a string
-    const char* name;        // upper-case name when name_id is 0, else null
+    uint16_t type_id;      // RT_* number, or 0 when the type is a name
+    const char* type_name; // upper-case type name ("DIB") when type_id is 0, else null
+    uint16_t name_id;      // numeric name, or 0 when the name is a string
+    const char* name;      // upper-case name when name_id is 0, else null
     const uint8_t* data;
     uint32_t size;
 };

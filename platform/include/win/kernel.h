@@ -62,7 +62,7 @@ using NPOFSTRUCT = OFSTRUCT*;
 HFILE OpenFile(LPCSTR lpszFileName, OFSTRUCT* lpOpenBuff, UINT fuMode);
 HFILE _lopen(LPCSTR lpszFileName, INT fuOpenMode);
 HFILE _lcreat(LPCSTR lpszFileName, INT fuAttribute); // creates or truncates, read-write
-HFILE _lclose(HFILE hf);                              // 0, or HFILE_ERROR
+HFILE _lclose(HFILE hf);                             // 0, or HFILE_ERROR
 // Return the byte count, or HFILE_ERROR (as UINT: 0xFFFF) on failure. _lwrite of 0 bytes
 // truncates the file at the current position.
 UINT _lread(HFILE hf, LPVOID lpBuffer, UINT cbRead);
@@ -105,8 +105,7 @@ INT GetPrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDef
 // of the value (after blanks) taken in 16 bits, 0 when there are none or the value is
 // negative. The result is a 16-bit pattern: (INT)GetPrivateProfileInt(...) of "65516"
 // is -20.
-UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, INT nDefault,
-                          LPCSTR lpszFilename);
+UINT GetPrivateProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, INT nDefault, LPCSTR lpszFilename);
 BOOL WritePrivateProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszString,
                                LPCSTR lpszFilename);
 // The same on WIN.INI.
@@ -267,7 +266,7 @@ DWORD GetVersion();
 LPSTR lstrcpy(LPSTR lpszString1, LPCSTR lpszString2);
 LPSTR lstrcpyn(LPSTR lpszString1, LPCSTR lpszString2, INT cChars); // cChars counts the zero
 LPSTR lstrcat(LPSTR lpszString1, LPCSTR lpszString2);
-INT lstrlen(LPCSTR lpszString);     // 0 for null
+INT lstrlen(LPCSTR lpszString);           // 0 for null
 INT lstrcmp(LPCSTR lpsz1, LPCSTR lpsz2);  // -1, 0 or 1
 INT lstrcmpi(LPCSTR lpsz1, LPCSTR lpsz2); // the same, ignoring case (cp1252 letters)
 

@@ -1,0 +1,208 @@
+// The first-run installation, as a table of small steps that only add what is missing.
+#include "kernel/install.h"
+
+#include "kernel/drives.h"
+#include "kernel/internal.h"
+#include "kernel/profile.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kernel {
+namespace {
+
+std::vector<std::function<void()>>& extra_steps() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
+constexpr const char* kWinIni = "[windows]\r\n"
+                                "Beep=yes\r\n"
+                                "\r\n"
+                                "[Desktop]\r\n"
+                                "TileWallPaper=0\r\n"
+                                "\r\n"
+                                "[mci extensions]\r\n"
+                                "avi=avivideo\r\n"
+                                "mpg=ReelMagic\r\n"
+                                "mpeg=ReelMagic\r\n"
+                                "wav=waveaudio\r\n"
+                                "mp4=avivideo\r\n"
+                                "mkv=avivideo\r\n"
+                                "webm=avivideo\r\n"
+                                "mov=avivideo\r\n"
+                                "m4v=avivideo\r\n"
+                                "ogv=avivideo\r\n"
+                                "flv=avivideo\r\n"
+                                "wmv=avivideo\r\n";
+
+constexpr const char* kSystemIni = "[boot]\r\n"
+                                   "shell=progman.exe\r\n"
+                                   "\r\n"
+                                   "[mci]\r\n"
+                                   "avivideo=mciavi.drv\r\n"
+                                   "ReelMagic=rmagic.drv\r\n"
+                                   "waveaudio=mciwave.drv\r\n";
+
+constexpr const char* kControlIni = "[current]\r\n"
+                                    "\r\n"
+                                    "[Screen Saver.Vantle]\r\n"
+                                    "\r\n"
+                                    "[ScreenSaver]\r\n";
+
+struct Step {
+    const char* dos_path;
+    const char* contents; // null: a directory
+};
+
+// Folders come before the files in them; WIN.INI comes before the registered steps so
+// that they may add keys to it.
+constexpr Step kSteps[] = {
+    {"C:\\WINDOWS", nullptr},
+    {"C:\\WINDOWS\\SYSTEM", nullptr},
+    {"C:\\VANTLE\\MOVIES", nullptr},
+    {"C:\\WINDOWS\\SYSTEM.INI", kSystemIni},
+    {"C:\\WINDOWS\\CONTROL.INI", kControlIni},
+    {"C:\\WINDOWS\\WIN.INI", kWinIni},
+};
+
+void write_drives_ini() {
+    std::string path = data_dir() + "/drives.ini";
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        return;
+    }
+    std::ostringstream out;
+    out << "; Drive letters beyond C: (DATA/c), one per line: X=PATH,TYPE\n"
+           "; PATH is a host folder (relative to this file's folder when not absolute),\n"
+           "; TYPE is fixed, cdrom, removable or remote.\n"
+           "[drives]\n";
+    for (const host::DriveMapping& m : command_line_drives()) {
+        if (drive_type(m.letter) != DriveType::None && m.letter != 'C' && m.letter != 'c') {
+            out << static_cast<char>(m.letter & ~0x20) << '=' << drive_folder(m.letter) << ','
+                << (m.type.empty() ? "fixed" : m.type) << '\n';
+        }
+    }
+    write_file_atomically(path, out.str());
+}
+
+bool create_new(const std::string& host_path, std::string_view bytes) {
+    // O_EXCL: a file that appeared meanwhile is never overwritten.
+    std::string tmp = host_path + ".part";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ok = n > 0;
+        if (ok) {
+            done += static_cast<size_t>(n);
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    // link() fails when the target exists, unlike rename().
+    ok = ok && ::link(tmp.c_str(), host_path.c_str()) == 0;
+    ::unlink(tmp.c_str());
+    return ok;
+}
+
+} // namespace
+
+bool install_directory(std::string_view dos_path) {
+    std::string full;
+    if (!full_dos_path(dos_path, &full)) {
+        return false;
+    }
+    // Walk down, creating each missing component with the case given.
+    std::string sofar = full.substr(0, 3);
+    size_t pos = 3;
+    while (pos < full.size()) {
+        size_t next = full.find('\\', pos);
+        std::string part =
+            full.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+        sofar += (sofar.size() > 3 ? "\\" : "") + part;
+        auto r = resolve(sofar);
+        if (!r) {
+            return false;
+        }
+        if (!r->exists) {
+            if (::mkdir(r->host.c_str(), 0755) != 0) {
+                return false;
+            }
+        } else if (!r->is_dir) {
+            return false;
+        }
+        if (next == std::string::npos) {
+            break;
+        }
+        pos = next + 1;
+    }
+    return true;
+}
+
+bool install_file(std::string_view dos_path, std::string_view bytes) {
+    std::string full;
+    if (!full_dos_path(dos_path, &full)) {
+        return false;
+    }
+    size_t slash = full.rfind('\\');
+    if (slash > 2 && !install_directory(full.substr(0, slash))) {
+        return false;
+    }
+    auto r = resolve(full);
+    if (!r || r->exists) {
+        return false;
+    }
+    return create_new(r->host, bytes);
+}
+
+bool install_copy(const std::string& host_source, std::string_view dos_path) {
+    std::ifstream in(host_source, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return install_file(dos_path, buf.str());
+}
+
+bool install_profile(std::string_view file, std::string_view section, std::string_view key,
+                     std::string_view value) {
+    if (read_profile(section, key, file)) {
+        return true;
+    }
+    std::string f(file), s(section), k(key), v(value);
+    return write_profile(s.c_str(), k.c_str(), v.c_str(), f.c_str(), f, false);
+}
+
+void add_install_step(std::function<void()> step) {
+    extra_steps().push_back(std::move(step));
+}
+void clear_install_steps() {
+    extra_steps().clear();
+}
+
+void install_first_run() {
+    for (const Step& s : kSteps) {
+        if (s.contents) {
+            install_file(s.dos_path, s.contents);
+        } else {
+            install_directory(s.dos_path);
+        }
+    }
+    write_drives_ini();
+    for (const auto& step : extra_steps()) {
+        step();
+    }
+}
+
+} // namespace kernel

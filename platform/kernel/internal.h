@@ -1,0 +1,23 @@
+// Private links between the kernel's own source files.
+#pragma once
+
+#include "host/host.h"
+
+#include <string>
+#include <vector>
+
+namespace kernel {
+
+// Drops every cached profile file (boot).
+void reset_profiles();
+// The --drive mappings boot was given (recorded into drives.ini by the installation).
+const std::vector<host::DriveMapping>& command_line_drives();
+// Whether boot was told to report standard mode.
+bool standard_mode();
+// Creates a host directory and its parents; false when it cannot.
+bool make_host_dirs(const std::string& path);
+// Replaces a host file with `bytes` atomically: a temporary file in the same folder,
+// flushed and renamed over the target. False (target untouched) on any failure.
+bool write_file_atomically(const std::string& host_path, const std::string& bytes);
+
+} // namespace kernel

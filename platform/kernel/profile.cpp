@@ -1,0 +1,472 @@
+// Initialisation files: the classic profile functions over a cache of parsed files.
+//
+// A file is kept as its lines, exactly as read, so that a write changes only the line
+// it concerns and every other line, comment and blank keeps its place and spelling. The
+// cache entry remembers the file's identity on disk (inode, size, modification time)
+// and is read again when any of them changed since the last read or write.
+#include "kernel/profile.h"
+
+#include "kernel/drives.h"
+#include "kernel/internal.h"
+#include "kernel/text.h"
+#include "win/kernel.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kernel {
+namespace {
+
+struct FileStamp {
+    bool exists = false;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtime_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct IniFile {
+    FileStamp stamp;
+    std::vector<std::string> lines;
+    bool crlf = true; // line ends to write: those of the file, CR LF for a new file
+};
+
+std::map<std::string, IniFile> g_cache;
+
+FileStamp stamp_of(const std::string& host_path) {
+    FileStamp s;
+    struct stat st;
+    if (::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        s.exists = true;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    return s;
+}
+
+bool read_host_file(const std::string& path, std::string* out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    out->clear();
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        out->append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim_view(std::string_view s) {
+    while (!s.empty() && (is_blank(s.front()) || s.front() == '\r')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The section name of a header line "[name]", or nullopt for any other line.
+std::optional<std::string_view> section_of(std::string_view line) {
+    std::string_view t = trim_view(line);
+    if (t.empty() || t[0] != '[') {
+        return std::nullopt;
+    }
+    t.remove_prefix(1);
+    size_t close = t.find(']');
+    if (close != std::string_view::npos) {
+        t = t.substr(0, close);
+    }
+    return trim_view(t);
+}
+
+// The key of a "key=value" line (not a comment), or nullopt.
+std::optional<std::string_view> key_of(std::string_view line) {
+    std::string_view t = trim_view(line);
+    if (t.empty() || t[0] == ';' || t[0] == '[') {
+        return std::nullopt;
+    }
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view k = trim_view(t.substr(0, eq));
+    if (k.empty()) {
+        return std::nullopt;
+    }
+    return k;
+}
+
+std::string value_of(std::string_view line) {
+    std::string_view v = trim_view(line.substr(line.find('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        v = v.substr(1, v.size() - 2);
+    }
+    return std::string(v);
+}
+
+IniFile& load(const std::string& host_path) {
+    FileStamp now = stamp_of(host_path);
+    auto it = g_cache.find(host_path);
+    if (it != g_cache.end() && it->second.stamp == now) {
+        return it->second;
+    }
+    IniFile& f = g_cache[host_path];
+    f = IniFile{};
+    f.stamp = now;
+    std::string text;
+    if (now.exists && read_host_file(host_path, &text)) {
+        if (size_t eof = text.find('\x1A'); eof != std::string::npos) {
+            text.resize(eof); // the DOS end-of-file mark
+        }
+        size_t first_nl = text.find('\n');
+        f.crlf = first_nl == std::string::npos || (first_nl > 0 && text[first_nl - 1] == '\r');
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t nl = text.find('\n', pos);
+            size_t end = nl == std::string::npos ? text.size() : nl;
+            std::string line = text.substr(pos, end - pos);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            f.lines.push_back(std::move(line));
+            pos = end + 1;
+        }
+    }
+    return f;
+}
+
+// [begin, end) of the body of the first section named `name`; begin is the header line.
+bool find_section(const IniFile& f, std::string_view name, size_t* begin, size_t* end) {
+    for (size_t i = 0; i < f.lines.size(); ++i) {
+        auto s = section_of(f.lines[i]);
+        if (s && iequals(*s, name)) {
+            size_t j = i + 1;
+            while (j < f.lines.size() && !section_of(f.lines[j])) {
+                ++j;
+            }
+            *begin = i;
+            *end = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+long find_key(const IniFile& f, size_t begin, size_t end, std::string_view key) {
+    for (size_t i = begin + 1; i < end; ++i) {
+        auto k = key_of(f.lines[i]);
+        if (k && iequals(*k, key)) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+bool save(const std::string& host_path, IniFile& f) {
+    std::string text;
+    const char* eol = f.crlf ? "\r\n" : "\n";
+    for (const std::string& line : f.lines) {
+        text += line;
+        text += eol;
+    }
+    if (!write_file_atomically(host_path, text)) {
+        g_cache.erase(host_path);
+        return false;
+    }
+    f.stamp = stamp_of(host_path);
+    return true;
+}
+
+// Copies a zero-separated list ("a\0b\0") with its final zero, cut the classic way: when
+// it does not fit, the buffer ends with two zeros and the result is cbBuffer - 2.
+INT copy_list(const std::string& list, LPSTR buffer, INT cb) {
+    if (!buffer || cb <= 0) {
+        return 0;
+    }
+    size_t size = static_cast<size_t>(cb);
+    if (list.size() + 1 <= size) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = 0;
+        if (list.empty() && size > 1) {
+            buffer[1] = 0;
+        }
+        return static_cast<INT>(list.empty() ? 0 : list.size() - 1);
+    }
+    if (size < 2) {
+        buffer[0] = 0;
+        return 0;
+    }
+    std::memcpy(buffer, list.data(), size - 2);
+    buffer[size - 2] = 0;
+    buffer[size - 1] = 0;
+    return static_cast<INT>(size - 2);
+}
+
+INT copy_string(std::string_view s, LPSTR buffer, INT cb) {
+    if (!buffer || cb <= 0) {
+        return 0;
+    }
+    size_t n = std::min(s.size(), static_cast<size_t>(cb) - 1);
+    std::memcpy(buffer, s.data(), n);
+    buffer[n] = 0;
+    return static_cast<INT>(n);
+}
+
+} // namespace
+
+std::optional<std::string> profile_dos_path(std::string_view file) {
+    if (file.find_first_of("\\/:") == std::string_view::npos) {
+        std::string p = "C:\\WINDOWS\\";
+        p += file;
+        return p;
+    }
+    std::string full;
+    if (!full_dos_path(file, &full)) {
+        return std::nullopt;
+    }
+    return full;
+}
+
+namespace {
+std::optional<std::string> profile_host_path(LPCSTR file) {
+    auto dos = profile_dos_path(file ? file : "WIN.INI");
+    if (!dos) {
+        return std::nullopt;
+    }
+    auto r = resolve(*dos);
+    if (!r || r->is_dir) {
+        return std::nullopt;
+    }
+    return r->host;
+}
+} // namespace
+
+std::optional<std::string> read_profile(std::string_view section, std::string_view key,
+                                        std::string_view file) {
+    auto host_path = profile_host_path(std::string(file).c_str());
+    if (!host_path) {
+        return std::nullopt;
+    }
+    IniFile& f = load(*host_path);
+    size_t b, e;
+    if (!find_section(f, section, &b, &e)) {
+        return std::nullopt;
+    }
+    long k = find_key(f, b, e, key);
+    if (k < 0) {
+        return std::nullopt;
+    }
+    return value_of(f.lines[k]);
+}
+
+void reset_profiles() {
+    g_cache.clear();
+}
+
+bool write_profile(const char* section, const char* key, const char* value, const char* file,
+                   std::string_view traced_name, bool traced) {
+    if (!section) {
+        // All three null: flush the cache (every file is already on disk).
+        if (!key && !value) {
+            g_cache.clear();
+            return true;
+        }
+        return false;
+    }
+    if (traced) {
+        host::TraceLine t("profile");
+        t.str("file", traced_name).str("section", section);
+        key ? t.str("key", key) : t.null("key");
+        value&& key ? t.str("value", value) : t.null("value");
+    }
+    auto host_path = profile_host_path(file);
+    if (!host_path) {
+        return false;
+    }
+    IniFile& f = load(*host_path);
+    size_t b = 0, e = 0;
+    bool have_section = find_section(f, section, &b, &e);
+    if (!key) {
+        if (!have_section) {
+            return true;
+        }
+        // Keep the blank lines that end the section, so the sections around it stay
+        // apart, unless it is the first section.
+        size_t cut = e;
+        while (cut > b + 1 && trim_view(f.lines[cut - 1]).empty()) {
+            --cut;
+        }
+        if (b == 0) {
+            cut = e;
+        }
+        f.lines.erase(f.lines.begin() + static_cast<long>(b),
+                      f.lines.begin() + static_cast<long>(cut));
+        return save(*host_path, f);
+    }
+    long k = have_section ? find_key(f, b, e, key) : -1;
+    if (!value) {
+        if (k < 0) {
+            return true;
+        }
+        f.lines.erase(f.lines.begin() + k);
+        return save(*host_path, f);
+    }
+    std::string line = std::string(key) + "=" + value;
+    if (k >= 0) {
+        if (f.lines[k] == line) {
+            return true;
+        }
+        f.lines[k] = line;
+    } else if (have_section) {
+        size_t at = e;
+        while (at > b + 1 && trim_view(f.lines[at - 1]).empty()) {
+            --at;
+        }
+        f.lines.insert(f.lines.begin() + static_cast<long>(at), line);
+    } else {
+        if (!f.lines.empty() && !trim_view(f.lines.back()).empty()) {
+            f.lines.emplace_back();
+        }
+        f.lines.push_back("[" + std::string(section) + "]");
+        f.lines.push_back(line);
+    }
+    return save(*host_path, f);
+}
+
+bool write_file_atomically(const std::string& host_path, const std::string& bytes) {
+    size_t slash = host_path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash);
+    std::string base = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+    std::string tmp = dir + "/." + base + ".XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    mode_t mode = ::stat(host_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        if (ok) {
+            done += static_cast<size_t>(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.c_str(), host_path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd); // the rename itself reaches the disk
+        ::close(dfd);
+    }
+    return true;
+}
+
+} // namespace kernel
+
+INT GetPrivateProfileString(LPCSTR section, LPCSTR entry, LPCSTR def, LPSTR buffer, INT cb,
+                            LPCSTR file) {
+    using namespace kernel;
+    auto host_path = profile_host_path(file);
+    IniFile* f = host_path ? &load(*host_path) : nullptr;
+    if (!section) {
+        std::string list;
+        if (f) {
+            for (const std::string& line : f->lines) {
+                if (auto s = section_of(line)) {
+                    list.append(s->data(), s->size());
+                    list += '\0';
+                }
+            }
+        }
+        return copy_list(list, buffer, cb);
+    }
+    size_t b = 0, e = 0;
+    bool have_section = f && find_section(*f, section, &b, &e);
+    if (!entry) {
+        std::string list;
+        for (size_t i = b + 1; have_section && i < e; ++i) {
+            if (auto k = key_of(f->lines[i])) {
+                list.append(k->data(), k->size());
+                list += '\0';
+            }
+        }
+        return copy_list(list, buffer, cb);
+    }
+    long k = have_section ? find_key(*f, b, e, entry) : -1;
+    if (k >= 0) {
+        return copy_string(value_of(f->lines[k]), buffer, cb);
+    }
+    std::string_view d = def ? def : "";
+    while (!d.empty() && is_blank(d.back())) {
+        d.remove_suffix(1);
+    }
+    return copy_string(d, buffer, cb);
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR entry, INT nDefault, LPCSTR file) {
+    if (!section || !entry) {
+        return static_cast<UINT>(nDefault);
+    }
+    auto v = kernel::read_profile(section, entry, file ? file : "WIN.INI");
+    if (!v) {
+        return static_cast<UINT>(nDefault);
+    }
+    size_t i = 0;
+    while (i < v->size() && kernel::is_blank((*v)[i])) {
+        ++i;
+    }
+    UINT result = 0;
+    for (; i < v->size() && (*v)[i] >= '0' && (*v)[i] <= '9'; ++i) {
+        result = static_cast<UINT>(result * 10 + ((*v)[i] - '0'));
+    }
+    return result;
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR entry, LPCSTR value, LPCSTR file) {
+    if (!file) {
+        return FALSE;
+    }
+    return kernel::write_profile(section, entry, value, file, file) ? TRUE : FALSE;
+}
+
+INT GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR def, LPSTR buffer, INT cb) {
+    return GetPrivateProfileString(section, entry, def, buffer, cb, "WIN.INI");
+}
+
+UINT GetProfileInt(LPCSTR section, LPCSTR entry, INT nDefault) {
+    return GetPrivateProfileInt(section, entry, nDefault, "WIN.INI");
+}
+
+BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
+    return kernel::write_profile(section, entry, value, "WIN.INI", "WIN.INI") ? TRUE : FALSE;
+}

@@ -1,0 +1,71 @@
+// The first-run installation: what a fresh data folder gets, and that nothing is overwritten.
+#include "kernel/profile.h"
+#include "kernel_fixture.h"
+#include "win/kernel.h"
+
+namespace {
+
+class InstallTest : public KernelTest {};
+
+TEST_F(InstallTest, FreshFolderGetsTheWindowsFiles) {
+    options_.drives.push_back({'D', (dir_ / "disc").string(), "cdrom"});
+    boot();
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"WIN.INI", "mci extensions", "avi", "avivideo"},
+        {"WIN.INI", "mci extensions", "mpg", "ReelMagic"},
+        {"WIN.INI", "mci extensions", "mpeg", "ReelMagic"},
+        {"WIN.INI", "mci extensions", "wav", "waveaudio"},
+        {"WIN.INI", "mci extensions", "mp4", "avivideo"},
+        {"WIN.INI", "mci extensions", "webm", "avivideo"},
+        {"SYSTEM.INI", "mci", "avivideo", "mciavi.drv"},
+        {"SYSTEM.INI", "mci", "ReelMagic", "rmagic.drv"},
+        {"SYSTEM.INI", "mci", "waveaudio", "mciwave.drv"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(kernel::read_profile(k.section, k.key, k.file).value_or("<missing>"), k.value)
+            << k.file << " " << k.key;
+    }
+    EXPECT_TRUE(std::filesystem::exists(c("WINDOWS/CONTROL.INI")));
+    EXPECT_TRUE(std::filesystem::is_directory(c("VANTLE/MOVIES")));
+    EXPECT_TRUE(std::filesystem::is_directory(c("WINDOWS/SYSTEM")));
+    // The drives of the first run persist.
+    std::string drives = read((dir_ / "drives.ini").string());
+    EXPECT_NE(drives.find("[drives]\nD=" + (dir_ / "disc").string() + ",cdrom\n"),
+              std::string::npos)
+        << drives;
+    options_.drives.clear();
+    boot();
+    EXPECT_TRUE(kernel::is_cdrom('D'));
+}
+
+TEST_F(InstallTest, NeverOverwritesAndRunsRegisteredSteps) {
+    write(c("WINDOWS/SYSTEM.INI"), "[mci]\r\navivideo=custom.drv\r\n");
+    int runs = 0;
+    kernel::add_install_step([&] {
+        ++runs;
+        EXPECT_TRUE(kernel::install_file("C:\\VANTLE\\MOVIES\\SAMPLE.AVI", "clip"));
+        EXPECT_FALSE(kernel::install_file("C:\\WINDOWS\\SYSTEM.INI", "replaced"));
+        EXPECT_TRUE(
+            kernel::install_profile("control.ini", "Screen Saver.Vantle", "Interval", "30"));
+        EXPECT_TRUE(kernel::install_profile("WIN.INI", "mci extensions", "avi", "other"));
+    });
+    boot();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(read(c("WINDOWS/SYSTEM.INI")), "[mci]\r\navivideo=custom.drv\r\n");
+    EXPECT_EQ(read(c("VANTLE/MOVIES/SAMPLE.AVI")), "clip");
+    EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Vantle", "Interval", 0, "control.ini"), 30);
+    EXPECT_EQ(kernel::read_profile("mci extensions", "avi", "WIN.INI").value_or(""), "avivideo");
+
+    // With WIN.INI present nothing runs again, and a changed file stays as the user left it.
+    write(c("WINDOWS/WIN.INI"), "[windows]\r\n");
+    boot();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(read(c("WINDOWS/WIN.INI")), "[windows]\r\n");
+}
+
+} // namespace
