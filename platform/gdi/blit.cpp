@@ -38,7 +38,7 @@ inline uint32_t blend(uint32_t s, uint32_t d) {
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         int sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-        int v = dc + ((sc - dc) * static_cast<int>(a) + 127) / 255;
+        int v = (sc * static_cast<int>(a) + dc * (255 - static_cast<int>(a)) + 127) / 255;
         out |= static_cast<uint32_t>(v) << shift;
     }
     return out;
@@ -206,11 +206,11 @@ void stretch_blit(const Target& t, int dx, int dy, int dw, int dh, const BlitSou
         }
         if (wrote) {
             Rect r(qx0, q.top, qx1, q.bottom);
-            touched = touched.empty() ? r
-                                      : Rect(std::min(touched.left, r.left),
-                                             std::min(touched.top, r.top),
-                                             std::max(touched.right, r.right),
-                                             std::max(touched.bottom, r.bottom));
+            touched =
+                touched.empty()
+                    ? r
+                    : Rect(std::min(touched.left, r.left), std::min(touched.top, r.top),
+                           std::max(touched.right, r.right), std::max(touched.bottom, r.bottom));
         }
     }
     if (t.screen && !touched.empty()) {

@@ -14,7 +14,9 @@ INT complexity(const Region& r) {
     return r.empty() ? NULLREGION : (r.is_rect() ? SIMPLEREGION : COMPLEXREGION);
 }
 
-INT clip_result(DcObj* dc) { return complexity(dc_clip(dc)); }
+INT clip_result(DcObj* dc) {
+    return complexity(dc_clip(dc));
+}
 
 // Logical rectangle -> device coordinates (the clip region's coordinates).
 Rect to_device(DcObj* dc, int l, int t, int r, int b) {

@@ -31,7 +31,9 @@ DWORD pack_point(int x, int y) {
 }
 
 // Rows of device-dependent bitmap bits are padded to 16 bits, as the classic API has it.
-int ddb_width_bytes(int width, int bpp) { return ((width * bpp + 15) / 16) * 2; }
+int ddb_width_bytes(int width, int bpp) {
+    return ((width * bpp + 15) / 16) * 2;
+}
 
 void bits_to_pixels(BitmapObj* bm, const uint8_t* bits, size_t size) {
     int wb = ddb_width_bytes(bm->width, bm->bits_pixel);
@@ -47,12 +49,12 @@ void bits_to_pixels(BitmapObj* bm, const uint8_t* bits, size_t size) {
                 out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFF : 0;
                 break;
             case 32:
-                out[x] = (uint32_t(row[x * 4 + 2]) << 16) | (uint32_t(row[x * 4 + 1]) << 8) |
-                         row[x * 4];
+                out[x] =
+                    (uint32_t(row[x * 4 + 2]) << 16) | (uint32_t(row[x * 4 + 1]) << 8) | row[x * 4];
                 break;
             default: // 24
-                out[x] = (uint32_t(row[x * 3 + 2]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) |
-                         row[x * 3];
+                out[x] =
+                    (uint32_t(row[x * 3 + 2]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3];
                 break;
             }
         }
@@ -158,7 +160,9 @@ void set_dc_geometry(HDC h, const DcGeometry& geometry) {
     }
 }
 
-void invalidate_geometry() { bump_geometry_generation(); }
+void invalidate_geometry() {
+    bump_geometry_generation();
+}
 
 void invalidate_geometry(HDC h) {
     if (DcObj* dc = dc_of(h)) {
@@ -167,9 +171,13 @@ void invalidate_geometry(HDC h) {
     }
 }
 
-bool release_dc(HDC h) { return DeleteDC(h) != 0; }
+bool release_dc(HDC h) {
+    return DeleteDC(h) != 0;
+}
 
-bool is_dc(HDC h) { return dc_of(h) != nullptr; }
+bool is_dc(HDC h) {
+    return dc_of(h) != nullptr;
+}
 
 bool is_screen_dc(HDC h) {
     DcObj* dc = dc_of(h);
@@ -346,8 +354,8 @@ INT GetDeviceCaps(HDC hdc, INT index) {
     case CLIPCAPS:
         return CP_RECTANGLE;
     case RASTERCAPS:
-        return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV |
-               RC_BIGFONT | RC_STRETCHBLT | RC_STRETCHDIB;
+        return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
+               RC_STRETCHBLT | RC_STRETCHDIB;
     case ASPECTX:
     case ASPECTY:
         return 36;
@@ -372,7 +380,9 @@ INT SetMapMode(HDC hdc, INT mode) {
     return dc_of(hdc) ? MM_TEXT : 0;
 }
 
-INT GetMapMode(HDC hdc) { return dc_of(hdc) ? MM_TEXT : 0; }
+INT GetMapMode(HDC hdc) {
+    return dc_of(hdc) ? MM_TEXT : 0;
+}
 
 DWORD SetViewportOrg(HDC hdc, INT x, INT y) {
     DcObj* dc = dc_of(hdc);
@@ -476,7 +486,9 @@ BOOL DPtoLP(HDC hdc, POINT* pts, INT n) {
 
 // ---- Objects ------------------------------------------------------------------------------
 
-HGDIOBJ GetStockObject(INT index) { return stock_object(index); }
+HGDIOBJ GetStockObject(INT index) {
+    return stock_object(index);
+}
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     DcObj* dc = dc_of(hdc);

@@ -287,8 +287,8 @@ INT StretchDIBits(HDC hdc, INT xd, INT yd, INT wd, INT hd, INT xs, INT ys, INT w
     return static_cast<INT>(std::abs(hs));
 }
 
-INT SetDIBitsToDevice(HDC hdc, INT xd, INT yd, INT w, INT h, INT xs, INT ys, UINT start,
-                      UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage) {
+INT SetDIBitsToDevice(HDC hdc, INT xd, INT yd, INT w, INT h, INT xs, INT ys, UINT start, UINT lines,
+                      const void* bits, const BITMAPINFO* bmi, UINT usage) {
     DcObj* dc = dc_of(hdc);
     if (!dc || lines == 0) {
         return 0;
@@ -310,15 +310,13 @@ INT SetDIBitsToDevice(HDC hdc, INT xd, INT yd, INT w, INT h, INT xs, INT ys, UIN
     bs.fetch = [&d, nlines, top_down](int r, int x0, int x1, uint32_t* out) {
         fetch_row(d, top_down ? r : nlines - 1 - r, x0, x1, out);
     };
-    int r0 = top_down ? ys - static_cast<int>(start)
-                      : static_cast<int>(start) + nlines - ys - h;
-    stretch_blit(dc_target(dc), xd + dc_off_x(dc), yd + dc_off_y(dc), w, h, bs, xs, r0, w, h,
-                 0xCC);
+    int r0 = top_down ? ys - static_cast<int>(start) : static_cast<int>(start) + nlines - ys - h;
+    stretch_blit(dc_target(dc), xd + dc_off_x(dc), yd + dc_off_y(dc), w, h, bs, xs, r0, w, h, 0xCC);
     return static_cast<INT>(nlines);
 }
 
-INT SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits,
-              const BITMAPINFO* bmi, UINT usage) {
+INT SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi,
+              UINT usage) {
     DcObj* dc = dc_of(hdc);
     BitmapObj* bm = bitmap_of(hbm);
     if (!bm || lines == 0) {

@@ -27,9 +27,15 @@ Rect normalized(Rect r) {
     return r;
 }
 
-uint8_t rop_code(DWORD rop) { return static_cast<uint8_t>((rop >> 16) & 0xFF); }
-bool rop_uses_source(uint8_t code) { return ((code >> 2) & 0x33) != (code & 0x33); }
-bool rop_uses_pattern(uint8_t code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+uint8_t rop_code(DWORD rop) {
+    return static_cast<uint8_t>((rop >> 16) & 0xFF);
+}
+bool rop_uses_source(uint8_t code) {
+    return ((code >> 2) & 0x33) != (code & 0x33);
+}
+bool rop_uses_pattern(uint8_t code) {
+    return ((code >> 4) & 0x0F) != (code & 0x0F);
+}
 
 // Dash patterns of the styled pens, in pixels on, off, on, off...
 const std::vector<int>& dash_pattern(int style) {
@@ -57,8 +63,8 @@ void draw_line(DcObj* dc, int x0, int y0, int x1, int y1) {
     }
     uint32_t color = resolve_color(dc, pen->color);
     uint32_t bk = resolve_color(dc, dc->state.bk_color);
-    const std::vector<int>& dashes = pen->width > 1 ? dash_pattern(PS_SOLID)
-                                                    : dash_pattern(pen->style);
+    const std::vector<int>& dashes =
+        pen->width > 1 ? dash_pattern(PS_SOLID) : dash_pattern(pen->style);
     int w = pen->width;
     int mode = dc->state.rop2;
     int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
@@ -83,8 +89,7 @@ void draw_line(DcObj* dc, int x0, int y0, int x1, int y1) {
                 plot(dc, x, y, bk, mode);
             }
         } else {
-            fill_solid(dc, Rect(x - w / 2, y - w / 2, x - w / 2 + w, y - w / 2 + w), color,
-                       mode);
+            fill_solid(dc, Rect(x - w / 2, y - w / 2, x - w / 2 + w, y - w / 2 + w), color, mode);
         }
         int e2 = 2 * err;
         if (e2 >= dy) {
@@ -179,7 +184,8 @@ BOOL StretchBlt(HDC hdcDest, INT xd, INT yd, INT wd, INT hd, HDC hdcSrc, INT xs,
     Surface ds = dc_surface(dst);
     if (ds.pixels == ss.pixels) {
         // Source and destination share pixels: read from a copy of the source rectangle.
-        Rect r = normalized(Rect(sx, sy, sx + ws, sy + hs)).intersect(Rect(0, 0, ss.width, ss.height));
+        Rect r =
+            normalized(Rect(sx, sy, sx + ws, sy + hs)).intersect(Rect(0, 0, ss.width, ss.height));
         copy.resize(static_cast<size_t>(ss.width) * ss.height);
         for (int y = r.top; y < r.bottom; ++y) {
             std::memcpy(copy.data() + static_cast<size_t>(y) * ss.width + r.left,
@@ -533,8 +539,8 @@ void scroll_screen(const Rect& src, int dx, int dy, const Region& clip) {
     bs.width = src.width();
     bs.height = src.height();
     bs.fetch = surface_fetch(copy.data(), src.width());
-    stretch_blit(t, src.left + dx, src.top + dy, src.width(), src.height(), bs, 0, 0,
-                 src.width(), src.height(), 0xCC);
+    stretch_blit(t, src.left + dx, src.top + dy, src.width(), src.height(), bs, 0, 0, src.width(),
+                 src.height(), 0xCC);
 }
 
 bool draw_pixels(HDC hdc, int x, int y, int cx, int cy, const PixelSource& src, int sx, int sy,

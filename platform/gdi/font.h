@@ -32,11 +32,11 @@ public:
     int external_leading = 0;
     int ave_char_width = 7;
     int max_char_width = 14;
-    int underline_offset = 1;    // below the baseline
+    int underline_offset = 1; // below the baseline
     int underline_thickness = 1;
-    int strikeout_offset = 4;    // above the baseline
+    int strikeout_offset = 4; // above the baseline
     bool fixed_pitch = false;
-    std::string family;          // the face fontconfig chose
+    std::string family; // the face fontconfig chose
 
     const Glyph& glyph(uint8_t ch);
     int advance(uint8_t ch) { return glyph(ch).advance; }

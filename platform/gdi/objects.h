@@ -113,13 +113,27 @@ template <class T> T* object_as(HANDLE h, ObjType t) {
     Object* o = object(h);
     return o && o->type == t ? static_cast<T*>(o) : nullptr;
 }
-inline DcObj* dc_of(HDC h) { return object_as<DcObj>(h, ObjType::Dc); }
-inline PenObj* pen_of(HPEN h) { return object_as<PenObj>(h, ObjType::Pen); }
-inline BrushObj* brush_of(HBRUSH h) { return object_as<BrushObj>(h, ObjType::Brush); }
-inline FontObj* font_of(HFONT h) { return object_as<FontObj>(h, ObjType::Font); }
-inline BitmapObj* bitmap_of(HBITMAP h) { return object_as<BitmapObj>(h, ObjType::Bitmap); }
-inline RegionObj* region_obj(HRGN h) { return object_as<RegionObj>(h, ObjType::Region); }
-inline PaletteObj* palette_of(HPALETTE h) { return object_as<PaletteObj>(h, ObjType::Palette); }
+inline DcObj* dc_of(HDC h) {
+    return object_as<DcObj>(h, ObjType::Dc);
+}
+inline PenObj* pen_of(HPEN h) {
+    return object_as<PenObj>(h, ObjType::Pen);
+}
+inline BrushObj* brush_of(HBRUSH h) {
+    return object_as<BrushObj>(h, ObjType::Brush);
+}
+inline FontObj* font_of(HFONT h) {
+    return object_as<FontObj>(h, ObjType::Font);
+}
+inline BitmapObj* bitmap_of(HBITMAP h) {
+    return object_as<BitmapObj>(h, ObjType::Bitmap);
+}
+inline RegionObj* region_obj(HRGN h) {
+    return object_as<RegionObj>(h, ObjType::Region);
+}
+inline PaletteObj* palette_of(HPALETTE h) {
+    return object_as<PaletteObj>(h, ObjType::Palette);
+}
 void delete_object_slot(HANDLE h);
 
 // Stock objects (created on first use) and the default DC state.

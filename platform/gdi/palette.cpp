@@ -106,4 +106,6 @@ UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT n, PALETTEENTRY* out) {
     return 0;
 }
 
-INT UpdateColors(HDC hdc) { return dc_of(hdc) ? 1 : 0; }
+INT UpdateColors(HDC hdc) {
+    return dc_of(hdc) ? 1 : 0;
+}

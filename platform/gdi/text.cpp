@@ -84,18 +84,18 @@ void draw_glyphs(DcObj* dc, FontFace* face, int x, int baseline, const char* s, 
                         }
                         uint32_t d = row[px];
                         int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-                        dr += ((fr - dr) * al + 127) / 255;
-                        dg += ((fgc - dg) * al + 127) / 255;
-                        db += ((fb - db) * al + 127) / 255;
+                        dr = (fr * al + dr * (255 - al) + 127) / 255;
+                        dg = (fgc * al + dg * (255 - al) + 127) / 255;
+                        db = (fb * al + db * (255 - al) + 127) / 255;
                         row[px] = (uint32_t(dr) << 16) | (uint32_t(dg) << 8) | uint32_t(db);
                     }
                 }
             }
-            touched = touched.empty() ? gr
-                                      : Rect(std::min(touched.left, gr.left),
-                                             std::min(touched.top, gr.top),
-                                             std::max(touched.right, gr.right),
-                                             std::max(touched.bottom, gr.bottom));
+            touched =
+                touched.empty()
+                    ? gr
+                    : Rect(std::min(touched.left, gr.left), std::min(touched.top, gr.top),
+                           std::max(touched.right, gr.right), std::max(touched.bottom, gr.bottom));
         }
         pen += dx ? dx[i] : g.advance;
     }
@@ -132,7 +132,9 @@ void text_run(DcObj* dc, int x, int top, const char* s, int n, const INT* dx, in
     }
 }
 
-int str_len(LPCSTR s, int n) { return n < 0 ? static_cast<int>(std::strlen(s)) : n; }
+int str_len(LPCSTR s, int n) {
+    return n < 0 ? static_cast<int>(std::strlen(s)) : n;
+}
 
 } // namespace
 
@@ -147,8 +149,8 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
 }
 
 HFONT CreateFont(INT height, INT width, INT escapement, INT orientation, INT weight, BYTE italic,
-                 BYTE underline, BYTE strike, BYTE charset, BYTE out_precision,
-                 BYTE clip_precision, BYTE quality, BYTE pitch_family, LPCSTR face) {
+                 BYTE underline, BYTE strike, BYTE charset, BYTE out_precision, BYTE clip_precision,
+                 BYTE quality, BYTE pitch_family, LPCSTR face) {
     LOGFONT lf{};
     lf.lfHeight = height;
     lf.lfWidth = width;
@@ -468,8 +470,8 @@ INT DrawText(HDC hdc, LPCSTR s, INT count, RECT* rc, UINT format) {
     lay.tab_width = lay.face->ave_char_width * (tab_chars ? tab_chars : 8);
     bool prefixes = !(format & DT_NOPREFIX);
     bool single = format & DT_SINGLELINE;
-    int line_height = lay.face->height +
-                      ((format & DT_EXTERNALLEADING) ? lay.face->external_leading : 0);
+    int line_height =
+        lay.face->height + ((format & DT_EXTERNALLEADING) ? lay.face->external_leading : 0);
     int limit = rc->right - rc->left;
 
     // Paragraphs: split at CR, LF or CR LF unless single-line.
