@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include "classlib/cstring.h"
 #include "classlib/geometry.h"
 #include "classlib/msgmap.h"
 #include "classlib/object.h"

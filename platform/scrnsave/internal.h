@@ -1,0 +1,23 @@
+// The screen-saver library's internal interface between its files.
+#pragma once
+
+#include <scrnsave.h>
+
+extern HHOOK g_hHelpHook;
+
+namespace scrnsave {
+
+// Records where the mouse was when the saver started (the reference of the 3-pixel rule).
+void reset_saver_state(POINT ptStart);
+
+// Registers a plain dialog class under a template's class name when no one has
+// registered that class yet (the program registers its own dialog windows).
+void ensure_dialog_class(LPCSTR lpszClassName, UINT style);
+
+// Runs the Enter Password dialog over the saver window: true when the saver may end.
+bool verify_password(HWND hWnd);
+
+// Opens the password help file, or shows the "not enough memory" message over hWnd.
+void show_password_help(HWND hWnd);
+
+} // namespace scrnsave

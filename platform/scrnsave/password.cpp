@@ -1,0 +1,85 @@
+// The shared screen-saver password: stored as an argon2id hash (libsodium, the
+// interactive limits) of the password in upper case, so that the comparison ignores case
+// as the saver's users expect. The clear text only lives in caller buffers, which the
+// dialog procedures wipe.
+#include <sodium.h>
+
+#include <cstring>
+#include <string>
+
+#include <scrnsave.h>
+
+namespace scrnsave {
+namespace {
+
+// A hash string from crypto_pwhash_str, terminator included.
+constexpr int kStoredLength = crypto_pwhash_STRBYTES;
+
+// The section, key and file of the stored value; the program fills the library's buffers
+// at start-up, and these are their standard texts for a call that comes before.
+LPCSTR section() {
+    return szScreenSaver[0] ? szScreenSaver : "ScreenSaver";
+}
+LPCSTR key() {
+    return szPassword[0] ? szPassword : "Password";
+}
+LPCSTR file() {
+    return szIniFile[0] ? szIniFile : "control.ini";
+}
+
+bool sodium_ready() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// The case-folded form of a typed password (cp1252 upper case), at most 20 characters.
+std::string folded(const char* typed) {
+    char buffer[MAXPASSWORDLEN + 1] = {};
+    lstrcpyn(buffer, typed ? typed : "", sizeof buffer);
+    AnsiUpper(buffer);
+    std::string s(buffer);
+    sodium_memzero(buffer, sizeof buffer);
+    return s;
+}
+
+std::string stored() {
+    char buffer[kStoredLength] = {};
+    GetPrivateProfileString(section(), key(), "", buffer, sizeof buffer, file());
+    return buffer;
+}
+
+} // namespace
+
+bool password_is_set() {
+    return !stored().empty();
+}
+
+bool password_matches(const char* typed) {
+    const std::string hash = stored();
+    if (hash.empty())
+        return typed == nullptr || typed[0] == '\0';
+    if (!sodium_ready())
+        return false;
+    std::string clear = folded(typed);
+    const bool ok = crypto_pwhash_str_verify(hash.c_str(), clear.data(), clear.size()) == 0;
+    sodium_memzero(clear.data(), clear.size());
+    return ok;
+}
+
+bool store_password(const char* password) {
+    if (!password || password[0] == '\0')
+        return WritePrivateProfileString(section(), key(), "", file()) != 0;
+    if (!sodium_ready())
+        return false;
+    std::string clear = folded(password);
+    char hash[kStoredLength] = {};
+    const int rc =
+        crypto_pwhash_str(hash, clear.data(), clear.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    sodium_memzero(clear.data(), clear.size());
+    if (rc != 0)
+        return false;
+    return WritePrivateProfileString(section(), key(), hash, file()) != 0;
+}
+
+} // namespace scrnsave

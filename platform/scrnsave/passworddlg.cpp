@@ -1,0 +1,204 @@
+// The password dialog procedures: Enter Password (template 2001), Incorrect Password
+// (2002) and Set Password (2000). Typed passwords are read into local buffers that are
+// wiped after use; nothing here writes them anywhere but to the hash.
+#include <initializer_list>
+
+#include <sodium.h>
+
+#include <help.h>
+
+#include "internal.h"
+
+namespace {
+
+constexpr UINT kPasswordBuffer = MAXPASSWORDLEN + 1;
+
+// A typed password, wiped when it goes out of scope.
+struct TypedPassword {
+    char text[kPasswordBuffer] = {};
+    TypedPassword(HWND hDlg, INT nID) { GetDlgItemText(hDlg, nID, text, sizeof text); }
+    ~TypedPassword() { sodium_memzero(text, sizeof text); }
+    TypedPassword(const TypedPassword&) = delete;
+    TypedPassword& operator=(const TypedPassword&) = delete;
+    bool empty() const { return text[0] == '\0'; }
+};
+
+void centre_on_screen(HWND hDlg) {
+    RECT rc;
+    GetWindowRect(hDlg, &rc);
+    const INT cx = static_cast<INT>(rc.right - rc.left);
+    const INT cy = static_cast<INT>(rc.bottom - rc.top);
+    SetWindowPos(hDlg, 0, static_cast<INT>((GetSystemMetrics(SM_CXSCREEN) - cx) / 2),
+                 static_cast<INT>((GetSystemMetrics(SM_CYSCREEN) - cy) / 2), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void set_system_icon(HWND hDlg, LPCSTR lpszIcon) {
+    SendDlgItemMessage(hDlg, IDD_ICON, STM_SETICON, LoadIcon(0, lpszIcon), 0);
+}
+
+void clear_field(HWND hDlg, INT nID) {
+    SetDlgItemText(hDlg, nID, "");
+}
+
+void focus_field(HWND hDlg, INT nID) {
+    HWND hCtl = GetDlgItem(hDlg, nID);
+    SendMessage(hDlg, WM_NEXTDLGCTL, hCtl, 1);
+    SendMessage(hCtl, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+}
+
+bool field_has_text(HWND hDlg, INT nID) {
+    return GetWindowTextLength(GetDlgItem(hDlg, nID)) > 0;
+}
+
+// Set Password without a stored password: New enables OK.
+// Set Password with one: Old enables New and Retype.
+void update_change_password_items(HWND hDlg) {
+    if (scrnsave::password_is_set()) {
+        const BOOL bOld = field_has_text(hDlg, IDD_OLD_PASSWORD);
+        EnableWindow(GetDlgItem(hDlg, IDD_NEW_PASSWORD), bOld);
+        EnableWindow(GetDlgItem(hDlg, IDD_RETYPE_PASSWORD), bOld);
+    } else {
+        EnableWindow(GetDlgItem(hDlg, IDOK), field_has_text(hDlg, IDD_NEW_PASSWORD));
+    }
+}
+
+} // namespace
+
+namespace scrnsave {
+
+void ensure_dialog_class(LPCSTR lpszClassName, UINT style) {
+    WNDCLASS wc{};
+    if (GetClassInfo(hMainInstance, lpszClassName, &wc))
+        return;
+    wc.style = style;
+    wc.lpfnWndProc = DefDlgProc;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.hInstance = hMainInstance;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    wc.lpszClassName = lpszClassName;
+    RegisterClass(&wc);
+}
+
+void show_password_help(HWND hWnd) {
+    if (!WinHelp(hWnd, szHelpFile, HELP_CONTENTS, 0))
+        MessageBox(hWnd, szNoHelpMemory, szName, MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace scrnsave
+
+BOOL DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowText(hDlg, szName);
+        set_system_icon(hDlg, IDI_EXCLAMATION);
+        SendDlgItemMessage(hDlg, IDD_PASSWORD, EM_LIMITTEXT, MAXPASSWORDLEN, 0);
+        centre_on_screen(hDlg);
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK) {
+            bool bRight;
+            {
+                TypedPassword typed(hDlg, IDD_PASSWORD);
+                bRight = scrnsave::password_matches(typed.text);
+            }
+            if (bRight) {
+                EndDialog(hDlg, 1);
+            } else {
+                DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_INVALIDPASSWORD), hDlg,
+                          DLGINVALIDPASSWORD);
+                EndDialog(hDlg, 0);
+            }
+            return TRUE;
+        }
+        if (wParam == IDCANCEL) {
+            EndDialog(hDlg, 0);
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+BOOL DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowText(hDlg, szName);
+        set_system_icon(hDlg, IDI_HAND);
+        centre_on_screen(hDlg);
+        return TRUE;
+    case WM_COMMAND:
+        EndDialog(hDlg, 0);
+        return TRUE;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == MyHelpMessage && MyHelpMessage) {
+        scrnsave::show_password_help(hDlg);
+        return TRUE;
+    }
+    switch (msg) {
+    case WM_INITDIALOG:
+        for (INT id : {IDD_OLD_PASSWORD, IDD_NEW_PASSWORD, IDD_RETYPE_PASSWORD})
+            SendDlgItemMessage(hDlg, id, EM_LIMITTEXT, MAXPASSWORDLEN, 0);
+        if (scrnsave::password_is_set()) {
+            update_change_password_items(hDlg);
+            focus_field(hDlg, IDD_OLD_PASSWORD);
+        } else {
+            EnableWindow(GetDlgItem(hDlg, IDD_OLD_PASSWORD), FALSE);
+            SendMessage(hDlg, DM_SETDEFID, IDCANCEL, 0);
+            update_change_password_items(hDlg);
+            focus_field(hDlg, IDD_NEW_PASSWORD);
+        }
+        return FALSE; // the focus is set
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDD_OLD_PASSWORD:
+        case IDD_NEW_PASSWORD:
+            if (HIWORD(lParam) == EN_CHANGE)
+                update_change_password_items(hDlg);
+            return TRUE;
+        case IDOK: {
+            if (scrnsave::password_is_set()) {
+                TypedPassword old(hDlg, IDD_OLD_PASSWORD);
+                if (!scrnsave::password_matches(old.text)) {
+                    MessageBox(hDlg, szBadOldPW, szChangePW, MB_OK | MB_ICONEXCLAMATION);
+                    focus_field(hDlg, IDD_OLD_PASSWORD);
+                    return TRUE;
+                }
+            }
+            TypedPassword typedNew(hDlg, IDD_NEW_PASSWORD);
+            TypedPassword typedRetype(hDlg, IDD_RETYPE_PASSWORD);
+            if (lstrcmpi(typedNew.text, typedRetype.text) != 0) {
+                MessageBox(hDlg, szDifferentPW, szChangePW, MB_OK | MB_ICONEXCLAMATION);
+                clear_field(hDlg, IDD_NEW_PASSWORD);
+                clear_field(hDlg, IDD_RETYPE_PASSWORD);
+                focus_field(hDlg, IDD_NEW_PASSWORD);
+                return TRUE;
+            }
+            scrnsave::store_password(typedNew.text);
+            EndDialog(hDlg, 1);
+            return TRUE;
+        }
+        case IDCANCEL:
+            EndDialog(hDlg, 0);
+            return TRUE;
+        case IDD_HELP:
+            scrnsave::show_password_help(hDlg);
+            return TRUE;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}

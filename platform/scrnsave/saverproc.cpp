@@ -1,0 +1,122 @@
+// The default saver procedure: the cursor hidden, the saver ended by input (a key, a
+// button, loss of activation, or the mouse moved more than 3 pixels, horizontal plus
+// vertical distance, from where it was when the saver started), the password asked
+// first when the flag is set.
+#include <cstdlib>
+
+#include "internal.h"
+
+namespace {
+
+constexpr int kMouseThreshold = 3; // pixels, |dx| + |dy|
+
+struct SaverState {
+    POINT ptStart{};
+    bool bHaveStart = false;
+    bool bCursorHidden = false;
+    bool bAsking = false; // the password dialog runs: input goes to it, not to the saver
+    bool bEnding = false; // the close this procedure posted
+};
+
+SaverState g_saver;
+
+void end_saver(HWND hWnd) {
+    if (g_saver.bAsking || g_saver.bEnding)
+        return;
+    g_saver.bAsking = true;
+    const bool ok = scrnsave::verify_password(hWnd);
+    g_saver.bAsking = false;
+    if (!ok) {
+        // The saver goes on: movement is measured from where the mouse is now.
+        POINT pt;
+        GetCursorPos(&pt);
+        g_saver.ptStart = pt;
+        g_saver.bHaveStart = true;
+        return;
+    }
+    g_saver.bEnding = true;
+    PostMessage(hWnd, WM_CLOSE, 0, 0);
+}
+
+} // namespace
+
+namespace scrnsave {
+
+void reset_saver_state(POINT ptStart) {
+    g_saver = {};
+    g_saver.ptStart = ptStart;
+    g_saver.bHaveStart = true;
+}
+
+bool verify_password(HWND hWnd) {
+    if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile))
+        return true;
+    if (!password_is_set())
+        return true; // nothing to ask for
+    ensure_dialog_class("EnterPasswordClass", CS_SAVEBITS);
+    ensure_dialog_class("InvalidPasswordClass", CS_SAVEBITS);
+    return DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_ENTERPASSWORD), hWnd, DLGGETPASSWORD) == 1;
+}
+
+} // namespace scrnsave
+
+LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!g_saver.bCursorHidden) {
+        ShowCursor(FALSE);
+        g_saver.bCursorHidden = true;
+    }
+    switch (msg) {
+    case WM_SETCURSOR:
+        SetCursor(0);
+        return TRUE;
+    case WM_MOUSEMOVE: {
+        POINT pt{static_cast<INT>(LOWORD(lParam)), static_cast<INT>(HIWORD(lParam))};
+        ClientToScreen(hWnd, &pt);
+        if (!g_saver.bHaveStart) {
+            g_saver.ptStart = pt;
+            g_saver.bHaveStart = true;
+        } else if (std::abs(pt.x - g_saver.ptStart.x) + std::abs(pt.y - g_saver.ptStart.y) >
+                   kMouseThreshold) {
+            end_saver(hWnd);
+        }
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        end_saver(hWnd);
+        return 0;
+    case WM_ACTIVATE:
+        if (wParam == WA_INACTIVE)
+            end_saver(hWnd);
+        break;
+    case WM_ACTIVATEAPP:
+        if (!wParam)
+            end_saver(hWnd);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_CLOSE)
+            return 0;
+        break;
+    case WM_CLOSE:
+        // Only the close that follows accepted input ends the saver.
+        if (!g_saver.bEnding)
+            return 0;
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        break;
+    case WM_NCDESTROY:
+        if (g_saver.bCursorHidden) {
+            ShowCursor(TRUE);
+            g_saver.bCursorHidden = false;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
