@@ -228,16 +228,25 @@ void fetch_row(const Dib& d, int mrow, int x0, int x1, uint32_t* out) {
         break;
     case 24: {
         const uint8_t* p = row + 3 * static_cast<size_t>(x0);
-        for (int i = 0; i < n; ++i, p += 3) {
+        int i = 0;
+        // Four-byte loads; the last pixel is read bytewise so no read passes the row.
+        for (; i + 1 < n; ++i, p += 3) {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            out[i] = v & 0xFFFFFF;
+        }
+        for (; i < n; ++i, p += 3) {
             out[i] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
         }
         break;
     }
     case 32:
         if (!d.bitfields) {
-            std::memcpy(out, row + 4 * static_cast<size_t>(x0), static_cast<size_t>(n) * 4);
-            for (int i = 0; i < n; ++i) {
-                out[i] &= 0xFFFFFF;
+            const uint8_t* p = row + 4 * static_cast<size_t>(x0);
+            for (int i = 0; i < n; ++i, p += 4) {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                out[i] = v & 0xFFFFFF;
             }
         } else {
             for (int i = 0; i < n; ++i) {
