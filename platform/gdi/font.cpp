@@ -12,6 +12,13 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+// fontconfig keeps a few blocks of its parsed configuration for the life of the process;
+// LeakSanitizer (in sanitizer builds) is told that these are not ours. Without the
+// sanitizer this function is never called.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace gdi {
 
 namespace {

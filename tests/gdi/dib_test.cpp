@@ -234,6 +234,7 @@ TEST_F(Dibs, Rle8Decodes) {
     info.h.biPlanes = 1;
     info.h.biBitCount = 8;
     info.h.biCompression = BI_RLE8;
+    info.h.biClrUsed = 2;
     info.c[0] = {0, 0, 0, 0};
     info.c[1] = {0, 0, 255, 0};
     // Bottom row: 4 x index 1; top row: absolute run 0 1 0 1; end of bitmap.
