@@ -76,18 +76,23 @@ bool is_blank(char c) {
 }
 
 std::string_view trim_view(std::string_view s) {
-    while (!s.empty() && (is_blank(s.front()) || s.front() == '\r')) {
+    while (!s.empty() && is_blank(s.front())) {
         s.remove_prefix(1);
     }
-    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r')) {
+    while (!s.empty() && is_blank(s.back())) {
         s.remove_suffix(1);
     }
     return s;
 }
 
+// The text of a line as the C-string API sees it: up to a stray zero byte.
+std::string_view text_of(std::string_view line) {
+    return line.substr(0, line.find('\0'));
+}
+
 // The section name of a header line "[name]", or nullopt for any other line.
 std::optional<std::string_view> section_of(std::string_view line) {
-    std::string_view t = trim_view(line);
+    std::string_view t = trim_view(text_of(line));
     if (t.empty() || t[0] != '[') {
         return std::nullopt;
     }
@@ -101,7 +106,7 @@ std::optional<std::string_view> section_of(std::string_view line) {
 
 // The key of a "key=value" line (not a comment), or nullopt.
 std::optional<std::string_view> key_of(std::string_view line) {
-    std::string_view t = trim_view(line);
+    std::string_view t = trim_view(text_of(line));
     if (t.empty() || t[0] == ';' || t[0] == '[') {
         return std::nullopt;
     }
@@ -117,6 +122,7 @@ std::optional<std::string_view> key_of(std::string_view line) {
 }
 
 std::string value_of(std::string_view line) {
+    line = text_of(line);
     std::string_view v = trim_view(line.substr(line.find('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
         v = v.substr(1, v.size() - 2);

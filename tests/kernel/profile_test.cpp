@@ -167,3 +167,37 @@ TEST_F(ProfileTest, WinIniFunctions) {
 }
 
 } // namespace
+
+#include "host/internal.h"
+
+namespace {
+
+TEST_F(ProfileTest, EveryWriteAndDeleteIsTraced) {
+    std::string trace = (dir_ / "trace.jsonl").string();
+    ASSERT_TRUE(host::trace_open(trace));
+    WritePrivateProfileString("Buttons", "Font", "Arial", "control.ini");
+    WritePrivateProfileString("Buttons", "Font", nullptr, "control.ini");
+    WritePrivateProfileString("Buttons", nullptr, nullptr, "control.ini");
+    WriteProfileString("Desktop", "Wallpaper", "caf\xE9.bmp");
+    write(c("VANTLE/MOVIES/Surf.avi"), "x");
+    OFSTRUCT of;
+    OpenFile("c:\\vantle\\movies\\SURF.AVI", &of, OF_DELETE);
+    host::trace_close();
+    std::string text = read(trace);
+    const char* expected[] = {
+        R"("ev":"profile","file":"control.ini","section":"Buttons","key":"Font","value":"Arial"})",
+        R"("ev":"profile","file":"control.ini","section":"Buttons","key":"Font","value":null})",
+        R"("ev":"profile","file":"control.ini","section":"Buttons","key":null,"value":null})",
+        "\"ev\":\"profile\",\"file\":\"WIN.INI\",\"section\":\"Desktop\",\"key\":\"Wallpaper\","
+        "\"value\":\"caf\xC3\xA9.bmp\"}",
+        R"("ev":"delete","path":"C:\\VANTLE\\MOVIES\\Surf.avi"})",
+    };
+    size_t at = 0;
+    for (const char* e : expected) {
+        size_t found = text.find(e, at);
+        EXPECT_NE(found, std::string::npos) << e << "\nin\n" << text;
+        at = found == std::string::npos ? at : found;
+    }
+}
+
+} // namespace
