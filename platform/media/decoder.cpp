@@ -19,11 +19,12 @@ namespace media {
 
 namespace {
 
-constexpr int kMaxDecodeErrors = 64;     // failed packets in a row before giving up
-constexpr int kMaxFrameSide = 8192;      // pixels; larger claims are damage
-constexpr double kDefaultFrameRate = 15; // frames per second when the file does not say
-constexpr int kDefaultAudioRate = 44100; // Hz, when the source rate is unusable
-constexpr int64_t kProbeSize = 4 << 20;  // bytes read to find the streams
+constexpr int kMaxDecodeErrors = 64;              // failed packets in a row before giving up
+constexpr int kMaxFrameSide = 8192;               // pixels; larger claims are damage
+constexpr double kDefaultFrameRate = 15;          // frames per second when the file does not say
+constexpr int kDefaultAudioRate = 44100;          // Hz, when the source rate is unusable
+constexpr int64_t kProbeSize = 4 << 20;           // bytes read to find the streams
+constexpr int64_t kMaxCountedFileSize = 64 << 20; // bytes; larger files are not counted
 
 void quiet_ffmpeg() {
     static std::once_flag once;
@@ -126,6 +127,35 @@ struct Decoder::Impl {
     }
 };
 
+// Files that do not say how many pictures they hold (MPEG streams) are counted by
+// reading their packets once, when they are small enough for that to be quick; the
+// position returns to the start. 0 when not counted.
+static int64_t count_frames(AVFormatContext* fmt, int vindex) {
+    int64_t size = fmt->pb ? avio_size(fmt->pb) : -1;
+    if (size <= 0 || size > kMaxCountedFileSize) {
+        return 0;
+    }
+    AVPacket* pkt = av_packet_alloc();
+    if (!pkt) {
+        return 0;
+    }
+    int64_t n = 0;
+    while (av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == vindex) {
+            ++n;
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    if (av_seek_frame(fmt, -1, fmt->start_time == AV_NOPTS_VALUE ? 0 : fmt->start_time,
+                      AVSEEK_FLAG_BACKWARD) < 0) {
+        // Not seekable back to the start: the frame count is still right, the stream is
+        // reopened by the caller's first seek.
+        avformat_seek_file(fmt, -1, INT64_MIN, 0, 0, 0);
+    }
+    return n;
+}
+
 Decoder::Decoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Decoder::~Decoder() = default;
@@ -219,11 +249,21 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& host_path, std::string
         }
     }
     if (impl->vindex >= 0) {
-        int64_t n = fmt->streams[impl->vindex]->nb_frames;
+        AVStream* vst = fmt->streams[impl->vindex];
+        // Time zero is the first picture, so that frame 0 is at 0 ms.
+        if (vst->start_time != AV_NOPTS_VALUE) {
+            impl->start_us = av_rescale_q(vst->start_time, vst->time_base, AV_TIME_BASE_Q);
+        }
+        int64_t n = vst->nb_frames;
+        if (n <= 0) {
+            n = count_frames(fmt, impl->vindex);
+        }
         if (n <= 0) {
             n = static_cast<int64_t>(impl->duration_ms * impl->fps / 1000.0 + 0.5);
         }
         impl->frames = std::max<int64_t>(n, 1);
+        impl->duration_ms = std::max<int64_t>(
+            impl->duration_ms, static_cast<int64_t>(impl->frames * 1000.0 / impl->fps + 0.5));
     }
 
     impl->pkt = av_packet_alloc();

@@ -119,7 +119,11 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
     out.fmt->max_delay = kMuxMaxDelay;
 
     // Video.
-    out.venc = make_encoder(avi ? AV_CODEC_ID_CINEPAK : AV_CODEC_ID_MPEG1VIDEO, error);
+    bool cinepak = avi && spec.avi_codec == AviCodec::Cinepak;
+    out.venc = make_encoder(!avi      ? AV_CODEC_ID_MPEG1VIDEO
+                            : cinepak ? AV_CODEC_ID_CINEPAK
+                                      : AV_CODEC_ID_MPEG4,
+                            error);
     if (!out.venc) {
         return false;
     }
@@ -128,11 +132,13 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
     v->height = spec.height;
     v->time_base = AVRational{1, spec.fps};
     v->framerate = AVRational{spec.fps, 1};
-    v->pix_fmt = avi ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
+    v->pix_fmt = cinepak ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
     v->gop_size = avi ? spec.fps : 12;
     if (!avi) {
         v->bit_rate = int64_t(kMpegVideoBitrate) * spec.width * spec.height / (320 * 240);
         v->max_b_frames = 2;
+    } else if (!cinepak) {
+        v->bit_rate = kMpegVideoBitrate;
     }
     if (out.fmt->oformat->flags & AVFMT_GLOBALHEADER) {
         v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

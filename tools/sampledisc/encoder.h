@@ -12,9 +12,14 @@ namespace sampledisc {
 
 enum class Container { Avi, Mpeg };
 
+// The video codec of an AVI: Cinepak (the sample disc) or MPEG-4 part 2 (quick to encode,
+// for tests). MPEG files always hold MPEG-1 video.
+enum class AviCodec { Cinepak, Mpeg4 };
+
 struct ClipSpec {
     std::string path; // host path of the file to write
     Container container = Container::Avi;
+    AviCodec avi_codec = AviCodec::Cinepak;
     int width = 320;
     int height = 240;
     int fps = 15; // Mpeg needs a standard MPEG-1 rate: 24, 25 or 30
