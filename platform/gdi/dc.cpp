@@ -786,7 +786,9 @@ HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bpp, const void* b
     }
     HBITMAP h = new_bitmap(width, height, bpp);
     BitmapObj* bm = bitmap_of(h);
-    if (bm && bits) {
+    // Initial bits are read in the layouts this display has: 1, 24 and 32 bits a pixel.
+    // Other depths start black.
+    if (bm && bits && (bpp == 1 || bpp == 24 || bpp == 32)) {
         bits_to_pixels(bm, static_cast<const uint8_t*>(bits),
                        static_cast<size_t>(ddb_width_bytes(width, bm->bits_pixel)) * height);
     }

@@ -73,7 +73,7 @@ std::string fontconfig_family(const LOGFONT& lf) {
     return "Arial";
 }
 
-using Key = std::tuple<std::string, int, int, bool, int>;
+using Key = std::tuple<std::string, int, int, bool, int, int>;
 
 } // namespace
 
@@ -98,7 +98,8 @@ FontFace* FontFace::resolve(const LOGFONT& lf) {
     int height = lf.lfHeight == 0 ? 16 : lf.lfHeight; // the default: a 16-pixel cell
     bool italic = lf.lfItalic != 0;
     int lang = lf.lfCharSet == SHIFTJIS_CHARSET ? 1 : 0;
-    Key key{family, weight, height, italic, lang};
+    int width = std::max<int>(lf.lfWidth, 0);
+    Key key{family, weight, height, italic, lang, width};
     if (auto it = cache.find(key); it != cache.end()) {
         return it->second.get();
     }
@@ -173,12 +174,20 @@ FontFace* FontFace::resolve(const LOGFONT& lf) {
         f->internal_leading = f->height - static_cast<int>(std::lround(em));
         double ext = (face->ascender - face->descender + std::max(0.0, line_gap)) - (win_a + win_d);
         f->external_leading = std::max(0, static_cast<int>(std::lround(ext * s)));
-        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72);
+        // A requested average width scales the glyphs horizontally.
+        double em_x = em;
+        if (width > 0 && avg > 0) {
+            em_x = em * width / (avg * s);
+        }
+        FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(em_x * 64)),
+                         static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72);
+        s = em_x / upem; // horizontal metrics below
+        double sy = em / upem;
         f->max_char_width = static_cast<int>(std::lround(face->max_advance_width * s));
-        int ul = static_cast<int>(std::lround(-face->underline_position * s));
+        int ul = static_cast<int>(std::lround(-face->underline_position * sy));
         f->underline_offset = std::max(1, ul);
         f->underline_thickness =
-            std::max(1, static_cast<int>(std::lround(face->underline_thickness * s)));
+            std::max(1, static_cast<int>(std::lround(face->underline_thickness * sy)));
         f->strikeout_offset = std::max(1, f->ascent / 3);
         if (avg > 0) {
             f->ave_char_width = std::max(1, static_cast<int>(std::lround(avg * s)));

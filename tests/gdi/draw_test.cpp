@@ -407,3 +407,20 @@ TEST_F(Drawing, SaveAndRestoreScreenAndScroll) {
     gdi::scroll_screen(Rect(0, 0, 10, 10), 3, 1, Region(0, 0, 640, 480));
     EXPECT_EQ(px(8, 6), kRed);
 }
+
+TEST_F(Drawing, EllipseStaysInItsBoxAndIsSymmetric) {
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(dc, red);
+    Ellipse(dc, 10, 20, 31, 35);
+    EXPECT_EQ(ink_box(Rect(0, 0, 60, 60), kWhite), Rect(10, 20, 31, 35));
+    EXPECT_EQ(px(20, 27), kRed);   // centre: brush
+    EXPECT_EQ(px(10, 20), kWhite); // corner: outside
+    for (int y = 20; y < 35; ++y) {
+        for (int x = 10; x < 31; ++x) {
+            ASSERT_EQ(px(x, y), px(10 + 30 - x, y)) << x << "," << y;
+            ASSERT_EQ(px(x, y), px(x, 20 + 34 - y)) << x << "," << y;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(red);
+}

@@ -190,3 +190,21 @@ TEST_F(Text, TextOutAlignmentAndOpaqueBackground) {
     ExtTextOut(dc, 12, 12, ETO_OPAQUE | ETO_CLIPPED, &box, "Abcdefghijkl", 12, nullptr);
     EXPECT_EQ(ink_box(Rect(0, 0, 640, 480), kWhite), Rect(10, 10, 60, 40));
 }
+
+TEST_F(Text, RequestedWidthScalesTheFont) {
+    HFONT narrow = CreateFont(-12, 4, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT wide = CreateFont(-12, 12, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    TEXTMETRIC tm;
+    HGDIOBJ old = SelectObject(dc, narrow);
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmAveCharWidth, 4);
+    int narrow_width = LOWORD(GetTextExtent(dc, "Example", 7));
+    SelectObject(dc, wide);
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmAveCharWidth, 12);
+    EXPECT_GT(LOWORD(GetTextExtent(dc, "Example", 7)), 2 * narrow_width);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);
+    SelectObject(dc, old);
+    DeleteObject(narrow);
+    DeleteObject(wide);
+}
