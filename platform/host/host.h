@@ -19,25 +19,26 @@ namespace host {
 // ---- Options --------------------------------------------------------------------------
 
 struct DriveMapping {
-    char letter = 'C';    // upper case
-    std::string path;     // host folder (UTF-8)
-    std::string type;     // "fixed", "cdrom", "removable" or "remote"
+    char letter = 'C'; // upper case
+    std::string path;  // host folder (UTF-8)
+    std::string type;  // "fixed", "cdrom", "removable" or "remote"
 };
 
 struct Options {
-    std::string data_dir;              // --data, default $XDG_DATA_HOME/vantle
-    std::vector<DriveMapping> drives;  // --drive, in command-line order
-    int screen_width = 640;            // --screen WxH
+    std::string data_dir;             // --data, default $XDG_DATA_HOME/vantle
+    std::vector<DriveMapping> drives; // --drive, in command-line order
+    int screen_width = 640;           // --screen WxH
     int screen_height = 480;
-    int scale = 1;                     // --scale N (display only)
-    bool windowed = false;             // --windowed
-    bool headless = false;             // --headless
-    bool realtime = false;             // --realtime (headless on the wall clock)
-    bool standard_mode = false;        // --standard-mode
-    std::string events_file;           // --events
-    std::string screenshot_file;       // --screenshot
-    std::string trace_file;            // --trace
-    std::string command_line;          // what follows the host options, joined by spaces
+    bool screen_set = false;     // --screen was given (else full screen uses the display's size)
+    int scale = 1;               // --scale N (display only)
+    bool windowed = false;       // --windowed
+    bool headless = false;       // --headless
+    bool realtime = false;       // --realtime (headless on the wall clock)
+    bool standard_mode = false;  // --standard-mode
+    std::string events_file;     // --events
+    std::string screenshot_file; // --screenshot
+    std::string trace_file;      // --trace
+    std::string command_line;    // what follows the host options, joined by spaces
     // Set when started as an XScreenSaver hack: "root" (-root, --root), "window"
     // (-window) or the id given to -window-id / --window-id (or $XSCREENSAVER_WINDOW).
     // Recorded only; it changes nothing else.
@@ -105,8 +106,8 @@ enum class MouseButton { Left, Right, Middle };
 
 struct InputEvent {
     InputKind kind = InputKind::MouseMove;
-    uint32_t time = 0;   // clock time of the event
-    int x = 0, y = 0;    // screen position of the mouse (all kinds)
+    uint32_t time = 0; // clock time of the event
+    int x = 0, y = 0;  // screen position of the mouse (all kinds)
     MouseButton button = MouseButton::Left;
     uint16_t vk = 0;     // virtual-key code (VK_* values of the classic API)
     uint16_t scan = 0;   // scan code for the lParam bits

@@ -1,0 +1,459 @@
+// The host's state and main verbs: start and exit, the screen, the clock, the input
+// queue and the events script that feeds it.
+#include "host/host.h"
+
+#include "host/internal.h"
+#include "host/keys.h"
+#include "host/script.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace host {
+
+namespace {
+
+constexpr uint32_t kPresentIntervalMs = 16; // present at least this often while busy
+constexpr uint32_t kForever = UINT32_MAX;
+constexpr size_t kMaxDirtyRects = 32; // beyond this, one bounding rectangle is cheaper
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct State {
+    Options options;
+    bool started = false;
+
+    std::vector<uint32_t> pixels;
+    Screen screen;
+    std::unique_ptr<Display> display;
+
+    bool virtual_clock = false;
+    std::atomic<uint32_t> virtual_now{0};
+    SteadyClock::time_point origin = SteadyClock::now();
+
+    Script script;
+    size_t next_command = 0;
+    bool script_active = false; // the script decides when the run ends
+
+    std::deque<InputEvent> queue;
+    int cursor_x = 0, cursor_y = 0;
+    bool keys[256] = {};
+    bool clipped = false;
+    Rect clip{0, 0, 0, 0};
+
+    std::mutex dirty_mutex;
+    std::vector<Rect> dirty;
+    uint32_t last_present = 0;
+};
+
+State& g() {
+    static State* state = new State; // never destroyed: exit_process skips destructors
+    return *state;
+}
+
+uint16_t button_vk(MouseButton b) {
+    return b == MouseButton::Left    ? vk::LBUTTON
+           : b == MouseButton::Right ? vk::RBUTTON
+                                     : vk::MBUTTON;
+}
+
+void clamp_point(int* x, int* y) {
+    State& s = g();
+    *x = std::clamp(*x, 0, std::max(0, s.screen.width - 1));
+    *y = std::clamp(*y, 0, std::max(0, s.screen.height - 1));
+    if (s.clipped) {
+        *x = std::max(s.clip.left, std::min(*x, s.clip.right - 1));
+        *y = std::max(s.clip.top, std::min(*y, s.clip.bottom - 1));
+    }
+}
+
+void present_now() {
+    State& s = g();
+    std::vector<Rect> rects;
+    {
+        std::lock_guard lock(s.dirty_mutex);
+        rects.swap(s.dirty);
+    }
+    if (s.display)
+        s.display->present(rects);
+    s.last_present = now_ms();
+}
+
+// Key events from the script: the character comes from the scripted shift and control.
+void script_key(InputKind kind, uint16_t v) {
+    State& s = g();
+    uint8_t ch = 0;
+    if (kind == InputKind::KeyDown)
+        ch = vk::char_for_key(v, s.keys[vk::SHIFT], s.keys[vk::CONTROL]);
+    post_key(kind, v, vk::scan_code(v), vk::extended(v), ch);
+}
+
+void type_char(uint8_t c) {
+    State& s = g();
+    auto stroke = vk::key_for_char(c);
+    if (!stroke) {
+        post_key(InputKind::KeyDown, 0, 0, false, c);
+        post_key(InputKind::KeyUp, 0, 0, false, 0);
+        return;
+    }
+    bool press_shift = stroke->shift && !s.keys[vk::SHIFT];
+    if (press_shift)
+        script_key(InputKind::KeyDown, vk::SHIFT);
+    script_key(InputKind::KeyDown, stroke->vk);
+    script_key(InputKind::KeyUp, stroke->vk);
+    if (press_shift)
+        script_key(InputKind::KeyUp, vk::SHIFT);
+}
+
+void run_command(const ScriptCommand& c) {
+    using Op = ScriptCommand::Op;
+    switch (c.op) {
+    case Op::Move:
+        post_mouse(InputKind::MouseMove, MouseButton::Left, c.x, c.y);
+        break;
+    case Op::Down:
+        post_mouse(InputKind::ButtonDown, MouseButton::Left, c.x, c.y);
+        break;
+    case Op::Up:
+        post_mouse(InputKind::ButtonUp, MouseButton::Left, c.x, c.y);
+        break;
+    case Op::Click:
+        post_mouse(InputKind::ButtonDown, MouseButton::Left, c.x, c.y);
+        post_mouse(InputKind::ButtonUp, MouseButton::Left, c.x, c.y);
+        break;
+    case Op::Key:
+        script_key(InputKind::KeyDown, c.vk);
+        script_key(InputKind::KeyUp, c.vk);
+        break;
+    case Op::KeyDown:
+        script_key(InputKind::KeyDown, c.vk);
+        break;
+    case Op::KeyUp:
+        script_key(InputKind::KeyUp, c.vk);
+        break;
+    case Op::Type:
+        for (char ch : c.text)
+            type_char(static_cast<uint8_t>(ch));
+        break;
+    case Op::Shot:
+        if (!write_png(c.text))
+            std::fprintf(stderr, "vantle: cannot write screenshot '%s'\n", c.text.c_str());
+        break;
+    }
+}
+
+bool take(InputEvent* out) {
+    State& s = g();
+    if (s.queue.empty())
+        return false;
+    *out = s.queue.front();
+    s.queue.pop_front();
+    return true;
+}
+
+// Runs the next script command if its time has come. One at a time: the program sees
+// the input of one command, and goes idle, before the next command happens.
+bool run_due_command() {
+    State& s = g();
+    if (s.next_command >= s.script.commands.size() ||
+        s.script.commands[s.next_command].time > now_ms())
+        return false;
+    run_command(s.script.commands[s.next_command++]);
+    return true;
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// ---- Input queue --------------------------------------------------------------------
+
+void post_event(const InputEvent& e) {
+    State& s = g();
+    s.queue.push_back(e);
+    s.queue.back().time = now_ms();
+}
+
+InputEvent* last_queued_event() {
+    State& s = g();
+    return s.queue.empty() ? nullptr : &s.queue.back();
+}
+
+void post_mouse(InputKind kind, MouseButton button, int x, int y) {
+    State& s = g();
+    clamp_point(&x, &y);
+    InputEvent e;
+    if (x != s.cursor_x || y != s.cursor_y) {
+        s.cursor_x = x;
+        s.cursor_y = y;
+        e.kind = InputKind::MouseMove;
+        e.x = x;
+        e.y = y;
+        post_event(e);
+    }
+    if (kind == InputKind::MouseMove)
+        return;
+    s.keys[button_vk(button)] = kind == InputKind::ButtonDown;
+    e.kind = kind;
+    e.button = button;
+    e.x = x;
+    e.y = y;
+    post_event(e);
+}
+
+void post_key(InputKind kind, uint16_t v, uint16_t scan, bool extended, uint8_t ch) {
+    State& s = g();
+    InputEvent e;
+    e.kind = kind;
+    e.x = s.cursor_x;
+    e.y = s.cursor_y;
+    e.vk = v;
+    e.scan = scan;
+    e.extended = extended;
+    e.ch = kind == InputKind::KeyDown ? ch : 0;
+    if (v != 0 && v < 256) {
+        e.repeat = kind == InputKind::KeyDown && s.keys[v];
+        s.keys[v] = kind == InputKind::KeyDown;
+    }
+    post_event(e);
+}
+
+// ---- Start and exit -----------------------------------------------------------------
+
+const Options& options() {
+    return g().options;
+}
+
+bool start(const Options& options) {
+    State& s = g();
+    s.options = options;
+    if (!options.events_file.empty()) {
+        auto text = read_file(options.events_file);
+        if (!text) {
+            std::fprintf(stderr, "vantle: cannot read events file '%s': %s\n",
+                         options.events_file.c_str(), std::strerror(errno));
+            std::exit(2);
+        }
+        std::string error;
+        if (!parse_script(*text, options.events_file, &s.script, &error)) {
+            std::fprintf(stderr, "vantle: %s\n", error.c_str());
+            std::exit(2);
+        }
+    }
+    if (!options.trace_file.empty() && !trace_open(options.trace_file)) {
+        std::fprintf(stderr, "vantle: cannot write trace file '%s': %s\n",
+                     options.trace_file.c_str(), std::strerror(errno));
+        std::exit(2);
+    }
+
+    int width = options.screen_width, height = options.screen_height;
+    if (!options.headless) {
+        std::string error;
+        s.display = open_sdl_display(options, &error);
+        if (!s.display) {
+            std::fprintf(stderr, "vantle: %s\n", error.c_str());
+            return false;
+        }
+        width = s.display->width();
+        height = s.display->height();
+        audio_use_device(true);
+    }
+    s.virtual_clock = options.headless && !options.realtime;
+    s.script_active = options.headless || !options.events_file.empty();
+    s.pixels.assign(static_cast<size_t>(width) * height, 0);
+    s.screen = Screen{s.pixels.data(), width, height};
+    s.cursor_x = width / 2;
+    s.cursor_y = height / 2;
+    if (s.display) {
+        s.display->pointer(&s.cursor_x, &s.cursor_y);
+        clamp_point(&s.cursor_x, &s.cursor_y);
+    }
+    s.origin = SteadyClock::now();
+    s.virtual_now = 0;
+    s.started = true;
+    mark_dirty(0, 0, width, height);
+    return true;
+}
+
+void exit_process(int status) {
+    static std::atomic<bool> exiting{false};
+    if (exiting.exchange(true))
+        std::_Exit(status);
+    State& s = g();
+    const std::string& shot = s.options.screenshot_file;
+    if (!shot.empty() && !write_png(shot))
+        std::fprintf(stderr, "vantle: cannot write screenshot '%s'\n", shot.c_str());
+    TraceLine("exit").num("status", status);
+    trace_close();
+    audio_shutdown();
+    if (s.display)
+        s.display->close();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// ---- Screen -------------------------------------------------------------------------
+
+Screen& screen() {
+    return g().screen;
+}
+
+void mark_dirty(int left, int top, int right, int bottom) {
+    State& s = g();
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, s.screen.width);
+    bottom = std::min(bottom, s.screen.height);
+    if (left >= right || top >= bottom)
+        return;
+    std::lock_guard lock(s.dirty_mutex);
+    for (Rect& r : s.dirty) {
+        if (r.left <= left && r.top <= top && r.right >= right && r.bottom >= bottom)
+            return;
+    }
+    if (s.dirty.size() >= kMaxDirtyRects) {
+        Rect all{left, top, right, bottom};
+        for (const Rect& r : s.dirty) {
+            all.left = std::min(all.left, r.left);
+            all.top = std::min(all.top, r.top);
+            all.right = std::max(all.right, r.right);
+            all.bottom = std::max(all.bottom, r.bottom);
+        }
+        s.dirty.assign(1, all);
+        return;
+    }
+    s.dirty.push_back({left, top, right, bottom});
+}
+
+void present() {
+    present_now();
+}
+
+// ---- Clock --------------------------------------------------------------------------
+
+uint32_t now_ms() {
+    State& s = g();
+    if (s.virtual_clock)
+        return s.virtual_now.load(std::memory_order_relaxed);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - s.origin);
+    return static_cast<uint32_t>(ms.count());
+}
+
+bool virtual_clock() {
+    return g().virtual_clock;
+}
+
+// ---- Input --------------------------------------------------------------------------
+
+bool wait_event(uint32_t deadline_ms, InputEvent* out) {
+    State& s = g();
+    present_now();
+    for (;;) {
+        if (s.display)
+            s.display->pump(0);
+        if (take(out))
+            return true;
+        if (run_due_command())
+            continue;
+        uint32_t now = now_ms();
+        if (deadline_ms != kForever && now >= deadline_ms)
+            return false;
+        uint32_t wake = deadline_ms;
+        if (s.script_active) {
+            bool more = s.next_command < s.script.commands.size();
+            if (!more && now >= s.script.end_time)
+                exit_process(3); // the script is over and the program still waits
+            wake =
+                std::min(wake, more ? s.script.commands[s.next_command].time : s.script.end_time);
+        }
+        if (s.virtual_clock) {
+            s.virtual_now = std::max(wake, now);
+        } else if (s.display) {
+            s.display->pump(wake == kForever ? kForever : wake - now);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(wake - now));
+        }
+    }
+}
+
+bool poll_event(InputEvent* out) {
+    State& s = g();
+    if (s.display) {
+        if (now_ms() - s.last_present >= kPresentIntervalMs)
+            present_now();
+        s.display->pump(0);
+    }
+    if (take(out))
+        return true;
+    if (!s.virtual_clock && run_due_command())
+        return take(out);
+    return false;
+}
+
+void cursor_pos(int* x, int* y) {
+    *x = g().cursor_x;
+    *y = g().cursor_y;
+}
+
+bool key_down(uint16_t v) {
+    return v < 256 && g().keys[v];
+}
+
+void set_cursor_pos(int x, int y) {
+    State& s = g();
+    clamp_point(&x, &y);
+    s.cursor_x = x;
+    s.cursor_y = y;
+    if (s.display)
+        s.display->warp(x, y);
+}
+
+void clip_cursor(bool clip, int left, int top, int right, int bottom) {
+    State& s = g();
+    s.clipped = clip;
+    s.clip = Rect{left, top, std::max(left + 1, right), std::max(top + 1, bottom)};
+    if (!clip)
+        return;
+    int x = s.cursor_x, y = s.cursor_y;
+    clamp_point(&x, &y);
+    if (x != s.cursor_x || y != s.cursor_y)
+        set_cursor_pos(x, y);
+}
+
+int make_cursor(const uint32_t* argb, int width, int height, int hot_x, int hot_y) {
+    static int headless_ids = 0;
+    State& s = g();
+    if (!argb || width <= 0 || height <= 0)
+        return 0;
+    if (s.display)
+        return s.display->make_cursor(argb, width, height, hot_x, hot_y);
+    return ++headless_ids;
+}
+
+void set_cursor(int cursor_id) {
+    if (g().display)
+        g().display->set_cursor(cursor_id);
+}
+
+void beep(int type) {
+    audio_beep(type);
+}
+
+} // namespace host

@@ -1,0 +1,65 @@
+// What the host's own files share: the display backend interface, the input queue that
+// backends and the events script feed, and helpers for text and time.
+#pragma once
+
+#include "host/host.h"
+
+#include <memory>
+
+namespace host {
+
+// cp1252 <-> Unicode, one character; and a cp1252 string as a quoted JSON string.
+uint32_t cp1252_to_unicode(uint8_t c);
+std::optional<uint8_t> unicode_to_cp1252(uint32_t cp);
+std::string json_quote_cp1252(std::string_view s);
+
+struct Rect {
+    int left, top, right, bottom;
+};
+
+// A real display. Headless there is none; every caller checks for that, so the
+// headless backend is simply "no display". All calls come from the main thread.
+class Display {
+public:
+    virtual ~Display() = default;
+    // The virtual screen size the display settled on.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Uploads the dirty rectangles of the screen and shows the result.
+    virtual void present(const std::vector<Rect>& dirty) = 0;
+    // Moves pending real input into the input queue (through post_mouse / post_key /
+    // post_event); waits at most `timeout_ms` (UINT32_MAX: forever) for some first.
+    virtual void pump(uint32_t timeout_ms) = 0;
+    virtual void warp(int x, int y) = 0;
+    // Where the real pointer is, in screen pixels (possibly off the screen).
+    virtual void pointer(int* x, int* y) = 0;
+    virtual int make_cursor(const uint32_t* argb, int width, int height, int hot_x, int hot_y) = 0;
+    virtual void set_cursor(int cursor_id) = 0;
+    virtual void close() = 0;
+};
+
+// Opens the SDL window for `options` (the screen size comes from --screen or the
+// display). On failure returns null with a one-line reason in *error.
+std::unique_ptr<Display> open_sdl_display(const Options& options, std::string* error);
+
+// Input from a backend or the script. Mouse positions are clamped to the screen and the
+// clip rectangle; a button event at a new position is preceded by a MouseMove. Key
+// events get the repeat flag from the key state. Each updates the state that cursor_pos
+// and key_down report, stamps the event with the clock and queues it.
+void post_mouse(InputKind kind, MouseButton button, int x, int y);
+void post_key(InputKind kind, uint16_t vk, uint16_t scan, bool extended, uint8_t ch);
+void post_event(const InputEvent& e);
+// The most recently queued event if it is still queued, else null (the SDL backend
+// fills in the character of a key from the text-input event that follows it).
+InputEvent* last_queued_event();
+
+// Audio: whether streams may use a real device, and closing them all at exit.
+void audio_use_device(bool real);
+void audio_shutdown();
+void audio_beep(int type);
+
+// The trace file, opened by start() and closed by exit_process().
+bool trace_open(const std::string& path);
+void trace_close();
+
+} // namespace host

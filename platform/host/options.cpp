@@ -1,0 +1,203 @@
+// The host's command line: host options first, then the module's own command line.
+#include "host/host.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+constexpr int kMaxScreenSide = 8192; // pixels; coordinates must fit the 16-bit API
+constexpr int kMinScreenSide = 16;
+constexpr int kMaxScale = 16;
+
+constexpr const char* kHelp[] = {
+    "--data DIR            folder of the virtual drives (default $XDG_DATA_HOME/vantle)",
+    "--drive X=PATH[,TYPE] map drive X: to PATH; TYPE fixed (default), cdrom, removable, remote",
+    "--screen WxH          virtual screen size (default 640x480, full screen: the display's)",
+    "--scale N             with a display: show each screen pixel as N x N",
+    "--windowed            with a display: a window instead of full screen",
+    "--headless            no display: virtual clock, sound discarded",
+    "--realtime            headless, but on the wall clock",
+    "--standard-mode       report standard mode instead of 386 enhanced mode",
+    "--events FILE         run the automation script FILE",
+    "--screenshot FILE     at the end of the run, write the screen as PNG",
+    "--trace FILE          write what the platform observed as JSON lines",
+    "--help                show these options",
+    "--                    end of host options; the rest is the module's command line",
+};
+
+std::string default_data_dir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/vantle";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        home = h;
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        home = pw->pw_dir;
+    return home + "/.local/share/vantle";
+}
+
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+bool parse_int(std::string_view s, int lo, int hi, int* out) {
+    if (s.empty() || s.size() > 9)
+        return false;
+    int v = 0;
+    for (char c : s) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool parse_drive(const std::string& value, DriveMapping* d) {
+    if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
+        return false;
+    d->letter = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    std::string rest = value.substr(2);
+    d->type = "fixed";
+    // A comma introduces the type; a path that itself holds a comma names its type.
+    if (auto comma = rest.rfind(','); comma != std::string::npos) {
+        d->type = rest.substr(comma + 1);
+        rest.resize(comma);
+        if (d->type != "fixed" && d->type != "cdrom" && d->type != "removable" &&
+            d->type != "remote")
+            return false;
+    }
+    if (rest.empty())
+        return false;
+    d->path = absolute(rest);
+    return true;
+}
+
+} // namespace
+
+std::optional<Options> parse_command_line(int argc, char** argv, int* exit_status) {
+    Options o;
+    o.data_dir = default_data_dir();
+    if (const char* w = std::getenv("XSCREENSAVER_WINDOW"); w && *w)
+        o.hack_window = w;
+
+    auto fail = [&](const std::string& message) -> std::optional<Options> {
+        std::fprintf(stderr, "vantle: %s (try --help)\n", message.c_str());
+        *exit_status = 2;
+        return std::nullopt;
+    };
+
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg == "-root" || arg == "--root") {
+            o.hack_window = "root";
+            continue;
+        }
+        if (arg == "-window") {
+            o.hack_window = "window";
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0 && arg != "-window-id")
+            break; // the module's command line starts here
+
+        std::string name = arg, value;
+        bool has_value = false;
+        if (auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            has_value = true;
+        }
+        auto needs_value = [](const std::string& n) {
+            return n == "--data" || n == "--drive" || n == "--screen" || n == "--scale" ||
+                   n == "--events" || n == "--screenshot" || n == "--trace" || n == "--window-id" ||
+                   n == "-window-id";
+        };
+        if (needs_value(name)) {
+            if (!has_value) {
+                if (i + 1 >= argc)
+                    return fail("option '" + name + "' needs a value");
+                value = argv[++i];
+            }
+            if (value.empty())
+                return fail("option '" + name + "' needs a value");
+        } else if (has_value) {
+            return fail("option '" + name + "' takes no value");
+        }
+
+        if (name == "--help") {
+            std::printf("usage: vantle [HOST OPTIONS] [--] [COMMAND LINE]\n");
+            for (const char* line : kHelp)
+                std::printf("  %s\n", line);
+            *exit_status = 0;
+            return std::nullopt;
+        } else if (name == "--data") {
+            o.data_dir = absolute(value);
+        } else if (name == "--drive") {
+            DriveMapping d;
+            if (!parse_drive(value, &d))
+                return fail("bad --drive '" + value +
+                            "' (want X=PATH[,fixed|cdrom|removable|remote])");
+            o.drives.push_back(d);
+        } else if (name == "--screen") {
+            auto x = value.find_first_of("xX");
+            int w = 0, h = 0;
+            if (x == std::string::npos ||
+                !parse_int(std::string_view(value).substr(0, x), kMinScreenSide, kMaxScreenSide,
+                           &w) ||
+                !parse_int(std::string_view(value).substr(x + 1), kMinScreenSide, kMaxScreenSide,
+                           &h))
+                return fail("bad --screen '" + value + "' (want WxH, each 16 to 8192)");
+            o.screen_width = w;
+            o.screen_height = h;
+            o.screen_set = true;
+        } else if (name == "--scale") {
+            if (!parse_int(value, 1, kMaxScale, &o.scale))
+                return fail("bad --scale '" + value + "' (want 1 to 16)");
+        } else if (name == "--windowed") {
+            o.windowed = true;
+        } else if (name == "--headless") {
+            o.headless = true;
+        } else if (name == "--realtime") {
+            o.realtime = true;
+            o.headless = true;
+        } else if (name == "--standard-mode") {
+            o.standard_mode = true;
+        } else if (name == "--events") {
+            o.events_file = value;
+        } else if (name == "--screenshot") {
+            o.screenshot_file = value;
+        } else if (name == "--trace") {
+            o.trace_file = value;
+        } else if (name == "--window-id" || name == "-window-id") {
+            o.hack_window = value;
+        } else {
+            return fail("unknown option '" + name + "'");
+        }
+    }
+    for (; i < argc; ++i) {
+        if (!o.command_line.empty())
+            o.command_line += ' ';
+        o.command_line += argv[i];
+    }
+    *exit_status = 0;
+    return o;
+}
+
+} // namespace host

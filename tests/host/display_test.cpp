@@ -1,0 +1,212 @@
+// The SDL display under a real X server (Xvfb in CI): the full-screen window covers the
+// display, the screen is scaled onto it, and real pointer input reaches the program as
+// events in screen coordinates. Skipped when DISPLAY is not set.
+#include "test_util.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// host_demo running in the background, its output collected in a file.
+class Demo {
+public:
+    explicit Demo(const std::vector<std::string>& args) {
+        out_ = dir_.file("out");
+        pid_ = fork();
+        if (pid_ == 0) {
+            int fd = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            std::vector<char*> argv{const_cast<char*>(HOST_DEMO)};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(HOST_DEMO, argv.data());
+            _exit(127);
+        }
+    }
+    ~Demo() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Waits for an output line matching `pattern`; returns it, or "" after a while.
+    std::string wait_line(const std::string& pattern) {
+        std::regex re(pattern);
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < until;) {
+            std::ifstream in(out_);
+            for (std::string line; std::getline(in, line);)
+                if (std::regex_match(line, re))
+                    return line;
+            std::this_thread::sleep_for(20ms);
+        }
+        return "";
+    }
+
+    // Waits for the demo to end; its exit status, or -1.
+    int wait_exit() {
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < until;) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    const host_test::TempDir& dir() const { return dir_; }
+
+private:
+    host_test::TempDir dir_;
+    std::string out_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+struct Geometry {
+    int width = 0, height = 0;
+};
+
+Geometry root_geometry() {
+    std::string info = capture("xwininfo -root");
+    std::smatch m;
+    Geometry g;
+    if (std::regex_search(info, m, std::regex(R"(Width: (\d+))")))
+        g.width = std::stoi(m[1]);
+    if (std::regex_search(info, m, std::regex(R"(Height: (\d+))")))
+        g.height = std::stoi(m[1]);
+    return g;
+}
+
+// The id of the window named "Vantle" whose geometry matches `geometry` (e.g.
+// "1024x768+0+0"), or "" when there is none.
+std::string find_window(const std::string& geometry) {
+    std::regex re(R"re(^\s*(0x[0-9a-f]+) "Vantle":.*\s(\d+x\d+\+-?\d+\+-?\d+)\s)re");
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < until;) {
+        for (const std::string& line : host_test::lines(capture("xwininfo -root -tree"))) {
+            std::smatch m;
+            if (std::regex_search(line, m, re) && (geometry.empty() || m[2] == geometry))
+                return m[1];
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return "";
+}
+
+class Display : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
+        root_ = root_geometry();
+        ASSERT_GT(root_.width, 0);
+    }
+    Geometry root_;
+};
+
+TEST_F(Display, FullScreenCoversTheDisplayAndTakesRealPointerInput) {
+    Demo demo({});
+    std::string ready = demo.wait_line(R"(ready \d+ \d+)");
+    ASSERT_EQ(ready, "ready " + std::to_string(root_.width) + " " + std::to_string(root_.height));
+    std::string geometry =
+        std::to_string(root_.width) + "x" + std::to_string(root_.height) + "+0+0";
+    EXPECT_NE(find_window(geometry), "") << capture("xwininfo -root -tree");
+
+    capture("xdotool mousemove 100 200");
+    EXPECT_EQ(demo.wait_line("move 100 200"), "move 100 200");
+    capture("xdotool mousemove 31 47");
+    EXPECT_EQ(demo.wait_line("move 31 47"), "move 31 47");
+    {
+        // A second program starts with the cursor where the pointer is (while the first
+        // still runs: an X server with no clients resets and centres the pointer).
+        Demo second({});
+        EXPECT_EQ(second.wait_line(R"(cursor .*)"), "cursor 31 47");
+        capture("xdotool click 1");
+        EXPECT_EQ(second.wait_exit(), 0);
+    }
+    capture("xdotool click 1");
+    EXPECT_EQ(demo.wait_line("end .*"), "end 31 47");
+    EXPECT_EQ(demo.wait_exit(), 0);
+}
+
+TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
+    // 320x240 on a 4:3 display fills it; pointer positions map back to screen pixels.
+    host_test::TempDir dir;
+    std::string shot = dir.file("shot.png");
+    Demo demo({"--screen", "320x240", "--screenshot", shot});
+    ASSERT_EQ(demo.wait_line(R"(ready \d+ \d+)"), "ready 320 240");
+    std::string geometry =
+        std::to_string(root_.width) + "x" + std::to_string(root_.height) + "+0+0";
+    EXPECT_NE(find_window(geometry), "");
+    double k = std::min(root_.width / 320.0, root_.height / 240.0);
+    int ox = static_cast<int>((root_.width - 320 * k) / 2),
+        oy = static_cast<int>((root_.height - 240 * k) / 2);
+    for (int x : {80, 239}) {
+        int px = ox + static_cast<int>((x + 0.5) * k), py = oy + static_cast<int>(60.5 * k);
+        capture("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py));
+        std::string move = "move " + std::to_string(x) + " 60";
+        EXPECT_EQ(demo.wait_line(move), move);
+    }
+    capture("xdotool key a");
+    EXPECT_EQ(demo.wait_line("end .*"), "end 239 60");
+    EXPECT_EQ(demo.wait_exit(), 0);
+
+    host_test::Image image;
+    ASSERT_TRUE(host_test::read_png(shot, &image));
+    ASSERT_EQ(image.width, 320);
+    EXPECT_EQ(image.pixels[0], 0xFFFFFFu) << "the first band is white";
+    EXPECT_EQ(image.pixels[239 * 320 + 319], 0x000000u) << "the last band is black";
+    EXPECT_EQ(image.pixels[100 * 320 + 200], 0xFF0000u);
+}
+
+TEST_F(Display, WindowedAtAScale) {
+    Demo demo({"--windowed", "--screen", "200x150", "--scale", "2"});
+    ASSERT_EQ(demo.wait_line(R"(ready \d+ \d+)"), "ready 200 150");
+    std::string id;
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         id.empty() && std::chrono::steady_clock::now() < until;) {
+        for (const std::string& line : host_test::lines(capture("xwininfo -root -tree"))) {
+            std::smatch m;
+            if (std::regex_search(line, m,
+                                  std::regex(R"re(^\s*(0x[0-9a-f]+) "Vantle":.*\s400x300\+)re")))
+                id = m[1];
+        }
+    }
+    ASSERT_NE(id, "") << capture("xwininfo -root -tree");
+    capture("xdotool mousemove --window " + id + " 41 81");
+    EXPECT_EQ(demo.wait_line("move 20 40"), "move 20 40");
+    capture("xdotool click 3");
+    EXPECT_EQ(demo.wait_exit(), 0);
+}
+
+} // namespace

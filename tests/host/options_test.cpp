@@ -1,0 +1,167 @@
+// The host command line: options, their errors and where the module's command line begins.
+#include "host/host.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    std::optional<host::Options> options;
+    int status = -1;
+};
+
+Parsed parse(std::initializer_list<const char*> args) {
+    std::vector<std::string> storage{"vantle"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    Parsed p;
+    p.options = host::parse_command_line(static_cast<int>(storage.size()), argv.data(), &p.status);
+    return p;
+}
+
+TEST(Options, DefaultsWithNoArguments) {
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    unsetenv("XSCREENSAVER_WINDOW");
+    Parsed p = parse({});
+    ASSERT_TRUE(p.options);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.options->data_dir, "/xdg/data/vantle");
+    EXPECT_EQ(p.options->screen_width, 640);
+    EXPECT_EQ(p.options->screen_height, 480);
+    EXPECT_FALSE(p.options->screen_set);
+    EXPECT_EQ(p.options->scale, 1);
+    EXPECT_FALSE(p.options->headless);
+    EXPECT_TRUE(p.options->command_line.empty());
+    EXPECT_TRUE(p.options->hack_window.empty());
+
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(parse({}).options->data_dir, "/home/someone/.local/share/vantle");
+}
+
+TEST(Options, EveryOption) {
+    Parsed p = parse({"--data",       "/d",        "--drive",       "d=/cd,cdrom",
+                      "--drive=e=/x", "--drive",   "F=/net,remote", "--screen",
+                      "800x600",      "--scale=2", "--windowed",    "--standard-mode",
+                      "--events",     "ev.txt",    "--screenshot",  "out.png",
+                      "--trace",      "t.json",    "--realtime",    "/s"});
+    ASSERT_TRUE(p.options) << p.status;
+    const host::Options& o = *p.options;
+    EXPECT_EQ(o.data_dir, "/d");
+    ASSERT_EQ(o.drives.size(), 3u);
+    EXPECT_EQ(o.drives[0].letter, 'D');
+    EXPECT_EQ(o.drives[0].path, "/cd");
+    EXPECT_EQ(o.drives[0].type, "cdrom");
+    EXPECT_EQ(o.drives[1].letter, 'E');
+    EXPECT_EQ(o.drives[1].type, "fixed");
+    EXPECT_EQ(o.drives[2].letter, 'F');
+    EXPECT_EQ(o.drives[2].type, "remote");
+    EXPECT_EQ(o.screen_width, 800);
+    EXPECT_EQ(o.screen_height, 600);
+    EXPECT_TRUE(o.screen_set);
+    EXPECT_EQ(o.scale, 2);
+    EXPECT_TRUE(o.windowed);
+    EXPECT_TRUE(o.standard_mode);
+    EXPECT_TRUE(o.realtime);
+    EXPECT_TRUE(o.headless) << "--realtime runs headless";
+    EXPECT_EQ(o.events_file, "ev.txt");
+    EXPECT_EQ(o.screenshot_file, "out.png");
+    EXPECT_EQ(o.trace_file, "t.json");
+    EXPECT_EQ(o.command_line, "/s");
+}
+
+TEST(Options, DriveDefaultsToFixedAndPathsBecomeAbsolute) {
+    Parsed p = parse({"--drive", "g=relative/dir", "--data", "data"});
+    ASSERT_TRUE(p.options);
+    ASSERT_EQ(p.options->drives.size(), 1u);
+    EXPECT_EQ(p.options->drives[0].type, "fixed");
+    EXPECT_EQ(p.options->drives[0].path.front(), '/');
+    EXPECT_NE(p.options->drives[0].path.find("relative/dir"), std::string::npos);
+    EXPECT_EQ(p.options->data_dir.front(), '/');
+}
+
+TEST(Options, ModuleCommandLine) {
+    struct Case {
+        std::initializer_list<const char*> args;
+        const char* command_line;
+        bool headless;
+    };
+    const Case cases[] = {
+        {{"/s"}, "/s", false},
+        {{"--headless", "/c:1234"}, "/c:1234", true},
+        {{"--headless", "--", "--windowed", "x"}, "--windowed x", true},
+        {{"-s", "--headless"}, "-s --headless", false},
+        {{"--headless", "c", "two  words", "--data"}, "c two  words --data", true},
+        {{"--"}, "", false},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        ASSERT_TRUE(p.options) << c.command_line;
+        EXPECT_EQ(p.options->command_line, c.command_line);
+        EXPECT_EQ(p.options->headless, c.headless) << c.command_line;
+    }
+}
+
+TEST(Options, HackConventionsAreRecordedOnly) {
+    unsetenv("XSCREENSAVER_WINDOW");
+    EXPECT_EQ(parse({"-root"}).options->hack_window, "root");
+    EXPECT_EQ(parse({"--root", "/s"}).options->hack_window, "root");
+    EXPECT_EQ(parse({"-window"}).options->hack_window, "window");
+    Parsed p = parse({"-window-id", "0x1234", "/s"});
+    ASSERT_TRUE(p.options);
+    EXPECT_EQ(p.options->hack_window, "0x1234");
+    EXPECT_EQ(p.options->command_line, "/s");
+    EXPECT_EQ(parse({"--window-id", "77"}).options->hack_window, "77");
+    setenv("XSCREENSAVER_WINDOW", "0x99", 1);
+    EXPECT_EQ(parse({}).options->hack_window, "0x99");
+    unsetenv("XSCREENSAVER_WINDOW");
+}
+
+TEST(Options, BadOptionsExitWithStatusTwo) {
+    const std::initializer_list<const char*> bad[] = {
+        {"--frobnicate"},
+        {"--data"},
+        {"--screen", "640"},
+        {"--screen", "0x480"},
+        {"--screen", "ax b"},
+        {"--screen", "99999x480"},
+        {"--scale", "0"},
+        {"--scale", "x"},
+        {"--drive", "C"},
+        {"--drive", "1=/x"},
+        {"--drive", "D=/x,floppy"},
+        {"--drive", "D=,cdrom"},
+        {"--headless=yes"},
+        {"--events="},
+        {"--window-id"},
+    };
+    for (const auto& args : bad) {
+        testing::internal::CaptureStderr();
+        Parsed p = parse(args);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(p.options) << *args.begin();
+        EXPECT_EQ(p.status, 2) << *args.begin();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST(Options, HelpListsEveryOptionAndExitsZero) {
+    testing::internal::CaptureStdout();
+    Parsed p = parse({"--headless", "--help"});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(p.options);
+    EXPECT_EQ(p.status, 0);
+    for (const char* name :
+         {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless", "--realtime",
+          "--standard-mode", "--events", "--screenshot", "--trace", "--help"})
+        EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+}
+
+} // namespace
