@@ -960,14 +960,19 @@ private:
     };
 
     Name name() {
-        const Token& t = next();
+        const Token& t = peek();
         Name n;
-        if (t.kind == Token::Number) {
-            n.id = static_cast<uint16_t>(t.value);
-            if (n.id == 0) {
-                fail(t.where, "resource id 0 is not allowed");
+        if (t.kind == Token::Number || is_punct(t, "(")) {
+            // A number, or an expression such as a #define'd "(2000)".
+            uint32_t v = number();
+            if (v == 0 || v > 0xFFFF) {
+                fail(t.where, "resource id must be 1 to 65535");
             }
-        } else if (t.kind == Token::Ident || t.kind == Token::String) {
+            n.id = static_cast<uint16_t>(v);
+            return n;
+        }
+        next();
+        if (t.kind == Token::Ident || t.kind == Token::String) {
             n.text = upper(t.text);
             if (n.text.empty()) {
                 fail(t.where, "empty resource name");

@@ -4,4 +4,4 @@
 #define IDC_NAME_LABEL 200
 #define IDC_NAME 201
 #define IDS_HELLO 500
-#define IDD_NUMBERED 2000
+#define IDD_NUMBERED (2000)
