@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -40,12 +42,29 @@ size_t discard_queued(const Stream& s) {
     return left <= 0 ? 0 : static_cast<size_t>((left + 999) / 1000);
 }
 
+// Whether this machine could play sound at all: a sound card, or a sound server. Asking
+// SDL on a machine with neither (a CI box under Xvfb) fills stderr with the sound
+// library's complaints for nothing.
+bool sound_possible() {
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER"))
+        return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec))
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime)
+        return false;
+    std::filesystem::path dir(runtime);
+    return std::filesystem::exists(dir / "pulse" / "native", ec) ||
+           std::filesystem::exists(dir / "pipewire-0", ec);
+}
+
 SDL_AudioDeviceID open_device(int rate) {
     if (!g_use_device)
         return 0;
     if (!g_sdl_audio_tried) {
         g_sdl_audio_tried = true;
-        g_sdl_audio_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        g_sdl_audio_ok = sound_possible() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     if (!g_sdl_audio_ok)
         return 0;

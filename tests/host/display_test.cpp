@@ -177,7 +177,7 @@ TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
         std::string move = "move " + std::to_string(x) + " 60";
         EXPECT_EQ(demo.wait_line(move), move);
     }
-    capture("xdotool key a");
+    capture("xdotool key Escape");
     EXPECT_EQ(demo.wait_line("end .*"), "end 239 60");
     EXPECT_EQ(demo.wait_exit(), 0);
 
@@ -187,6 +187,48 @@ TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
     EXPECT_EQ(image.pixels[0], 0xFFFFFFu) << "the first band is white";
     EXPECT_EQ(image.pixels[239 * 320 + 319], 0x000000u) << "the last band is black";
     EXPECT_EQ(image.pixels[100 * 320 + 200], 0xFF0000u);
+}
+
+TEST_F(Display, RealKeysBecomeVirtualKeysWithTheirCharacters) {
+    Demo demo({"--screen", "320x240"});
+    ASSERT_NE(demo.wait_line(R"(ready .*)"), "");
+    find_window("");
+    capture("xdotool type --delay 20 'aB!'");
+    for (const char* key : {"Left", "Return", "ctrl+c", "F5", "KP_Home", "Delete", "Escape"})
+        capture(std::string("xdotool key ") + key);
+    EXPECT_EQ(demo.wait_line("end .*").substr(0, 3), "end");
+    std::ifstream in(demo.dir().file("out"));
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("key ", 0) == 0)
+            keys.push_back(line);
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "key vk=65 ch=97 ext=0 scan=30", // a
+                        "key vk=16 ch=0 ext=0 scan=42",  // shift
+                        "key vk=66 ch=66 ext=0 scan=48", // B
+                        "key vk=16 ch=0 ext=0 scan=42",  // shift
+                        "key vk=49 ch=33 ext=0 scan=2",  // !
+                        "key vk=37 ch=0 ext=1 scan=75",  // Left: extended
+                        "key vk=13 ch=13 ext=0 scan=28", // Return
+                        "key vk=17 ch=0 ext=0 scan=29",  // control
+                        "key vk=67 ch=3 ext=0 scan=46",  // control+C
+                        "key vk=116 ch=0 ext=0 scan=63", // F5
+                        "key vk=36 ch=0 ext=0 scan=71",  // keypad Home: not extended
+                        "key vk=46 ch=0 ext=1 scan=83",  // Delete: extended
+                    }));
+    EXPECT_EQ(demo.wait_exit(), 0);
+}
+
+TEST_F(Display, ScriptRunsAlongsideTheDisplay) {
+    host_test::TempDir dir;
+    Demo demo({"--screen", "320x240", "--events",
+               dir.file("ev.txt", "wait 200\nmove 5 5\nwait 50\nclick 7 8\n")});
+    EXPECT_EQ(demo.wait_line("move 5 5"), "move 5 5");
+    EXPECT_EQ(demo.wait_line("end .*"), "end 7 8");
+    EXPECT_EQ(demo.wait_exit(), 0);
+
+    Demo idle({"--screen", "320x240", "--events", dir.file("idle.txt", "wait 100\n")});
+    EXPECT_EQ(idle.wait_exit(), 3) << "the script ran out while the program waited";
 }
 
 TEST_F(Display, WindowedAtAScale) {

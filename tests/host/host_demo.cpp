@@ -1,5 +1,5 @@
 // Opens the host backend from its command line, fills the screen with colour bands and
-// reports each input event on stdout until a button or key is pressed (or the display
+// reports each input event on stdout until a button or Escape is pressed (or the display
 // asks to close); then it exits 0. Run it by hand to see the display at work, or from
 // the display tests.
 #include "host/host.h"
@@ -21,6 +21,12 @@ int main(int argc, char** argv) {
             s.pixels[y * s.width + x] = kBands[x * 8 / s.width];
     host::mark_dirty(0, 0, s.width, s.height);
     host::present();
+    // A 16 x 16 cursor: a black triangle with a white edge, hot spot at its tip.
+    uint32_t cursor[16 * 16] = {};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x <= y; ++x)
+            cursor[y * 16 + x] = (x == 0 || x == y || y == 15) ? 0xFFFFFFFF : 0xFF000000;
+    host::set_cursor(host::make_cursor(cursor, 16, 16, 0, 0));
     int x = 0, y = 0;
     host::cursor_pos(&x, &y);
     std::printf("ready %d %d\ncursor %d %d\n", s.width, s.height, x, y);
@@ -36,6 +42,13 @@ int main(int argc, char** argv) {
         case host::InputKind::ButtonUp:
         case host::InputKind::KeyUp:
             break;
+        case host::InputKind::KeyDown:
+            if (e.vk != 0x1B) {
+                std::printf("key vk=%u ch=%u ext=%d scan=%u\n", e.vk, e.ch, e.extended ? 1 : 0,
+                            e.scan);
+                break;
+            }
+            [[fallthrough]];
         default:
             std::printf("end %d %d\n", e.x, e.y);
             std::fflush(stdout);
