@@ -187,15 +187,15 @@ void stretch_blit(const Target& t, int dx, int dy, int dw, int dh, const BlitSou
                     convert_row(row_buf.data(), smax - smin + 1, convert);
                     cached_row = sr;
                 }
-                const uint32_t* rb = row_buf.data() - smin;
+                const uint32_t* rb = row_buf.data();
                 const int* xm = xmap.data() + (qx0 - q.left);
                 if (plain) {
                     for (int i = 0; i < n; ++i) {
-                        drow[i] = rb[xm[i]] & 0xFFFFFF;
+                        drow[i] = rb[xm[i] - smin] & 0xFFFFFF;
                     }
                 } else {
                     for (int i = 0; i < n; ++i) {
-                        mapped[i] = rb[xm[i]];
+                        mapped[i] = rb[xm[i] - smin];
                     }
                     apply_row(drow, mapped.data(), n, rop, src.alpha, t.mono, pattern, qx0, y);
                 }

@@ -64,11 +64,11 @@ void draw_glyphs(DcObj* dc, FontFace* face, int x, int baseline, const char* s, 
                 Rect q = c.intersect(gr);
                 for (int y = q.top; y < q.bottom; ++y) {
                     uint32_t* row = surf.pixels + static_cast<size_t>(y) * surf.stride;
-                    const uint8_t* a = g.alpha.data() +
-                                       static_cast<size_t>(y - (baseline - g.top)) * g.width -
-                                       (pen + g.left);
+                    const uint8_t* a =
+                        g.alpha.data() + static_cast<size_t>(y - (baseline - g.top)) * g.width;
+                    const int gx0 = pen + g.left;
                     for (int px = q.left; px < q.right; ++px) {
-                        int al = a[px];
+                        int al = a[px - gx0];
                         if (al == 0) {
                             continue;
                         }

@@ -424,3 +424,27 @@ TEST_F(Drawing, EllipseStaysInItsBoxAndIsSymmetric) {
     SelectObject(dc, old);
     DeleteObject(red);
 }
+
+TEST_F(Drawing, PatternBrushesRepeatEveryEightPixels) {
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bm = CreateCompatibleBitmap(dc, 8, 8);
+    HGDIOBJ old = SelectObject(mem, bm);
+    PatBlt(mem, 0, 0, 8, 8, BLACKNESS);
+    SetPixel(mem, 2, 3, RGB(255, 0, 0));
+    SelectObject(mem, old);
+    HBRUSH pattern = CreatePatternBrush(bm);
+    RECT r{0, 0, 24, 16};
+    FillRect(dc, &r, pattern);
+    EXPECT_EQ(px(2, 3), kRed);
+    EXPECT_EQ(px(18, 11), kRed);
+    EXPECT_EQ(px(3, 3), kBlack);
+    EXPECT_EQ(count_not(Rect(0, 0, 24, 16), kBlack), 6);
+    HBRUSH hatch = CreateHatchBrush(HS_HORIZONTAL, RGB(0, 0, 255));
+    SetBkColor(dc, RGB(255, 255, 255));
+    FillRect(dc, &r, hatch);
+    EXPECT_EQ(count_not(Rect(0, 0, 24, 16), kWhite), 2 * 24);
+    DeleteObject(hatch);
+    DeleteObject(pattern);
+    DeleteDC(mem);
+    DeleteObject(bm);
+}

@@ -208,3 +208,18 @@ TEST_F(Text, RequestedWidthScalesTheFont) {
     DeleteObject(narrow);
     DeleteObject(wide);
 }
+
+TEST_F(Text, JapaneseCharsetFallsBackToAnInstalledFace) {
+    HFONT f = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, OUT_STROKE_PRECIS,
+                         CLIP_STROKE_PRECIS, DRAFT_QUALITY, 0x16, "Arial");
+    ASSERT_NE(f, 0);
+    HGDIOBJ old = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    RECT calc{0, 0, 0, 0};
+    DrawText(dc, "OK", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_GT(calc.right, 0);
+    TextOut(dc, 0, 0, "OK", 2);
+    EXPECT_GT(count_not(Rect(0, 0, calc.right, calc.bottom), kWhite), 0);
+    SelectObject(dc, old);
+    DeleteObject(f);
+}
