@@ -77,7 +77,7 @@ TEST_F(Resources, DialogTemplateDecodesBack) {
     Reader r{t};
     EXPECT_EQ(r.dword(), 0x80u | 0x80000000u | 0x00C00000u | 0x00080000u | 0x40u);
     uint32_t count = r.byte();
-    ASSERT_EQ(count, 6u);
+    ASSERT_EQ(count, 7u);
     EXPECT_EQ(r.word(), 10u);
     EXPECT_EQ(r.word(), 20u);
     EXPECT_EQ(r.word(), 200u);
@@ -131,6 +131,9 @@ TEST_F(Resources, DialogTemplateDecodesBack) {
     EXPECT_EQ(items[5].text_id, 100);
     EXPECT_EQ(items[5].id, 0xFFFF);
     EXPECT_EQ(items[5].style, WS_CHILD | WS_VISIBLE | 0x3);
+    // A given control type replaces the statement's default type (CBS_SIMPLE).
+    EXPECT_EQ(items[6].class_byte, 0x85u);
+    EXPECT_EQ(items[6].style, WS_CHILD | WS_VISIBLE | WS_TABSTOP | 0x00200000u | 0x2);
     EXPECT_EQ(
         r.p, t + [&] {
             HRSRC h = FindResource(module_, "TESTDIALOG", RT_DIALOG);

@@ -738,27 +738,28 @@ struct ControlKind {
     enum Form { Text, NoText, Icon } form;
     uint8_t class_byte;
     uint32_t style;
+    uint32_t type_mask; // the low bits that hold the control's type
 };
 
 constexpr ControlKind kControls[] = {
-    {"LTEXT", ControlKind::Text, 0x82, WS_GROUP | 0x0},
-    {"RTEXT", ControlKind::Text, 0x82, WS_GROUP | 0x2},
-    {"CTEXT", ControlKind::Text, 0x82, WS_GROUP | 0x1},
-    {"PUSHBUTTON", ControlKind::Text, 0x80, WS_TABSTOP | 0x0},
-    {"DEFPUSHBUTTON", ControlKind::Text, 0x80, WS_TABSTOP | 0x1},
-    {"CHECKBOX", ControlKind::Text, 0x80, WS_TABSTOP | 0x2},
-    {"AUTOCHECKBOX", ControlKind::Text, 0x80, WS_TABSTOP | 0x3},
-    {"RADIOBUTTON", ControlKind::Text, 0x80, WS_TABSTOP | 0x4},
-    {"STATE3", ControlKind::Text, 0x80, WS_TABSTOP | 0x5},
-    {"AUTO3STATE", ControlKind::Text, 0x80, WS_TABSTOP | 0x6},
-    {"GROUPBOX", ControlKind::Text, 0x80, 0x7},
-    {"AUTORADIOBUTTON", ControlKind::Text, 0x80, WS_TABSTOP | 0x9},
-    {"PUSHBOX", ControlKind::Text, 0x80, WS_TABSTOP | 0xA},
-    {"EDITTEXT", ControlKind::NoText, 0x81, WS_TABSTOP | WS_BORDER},
-    {"LISTBOX", ControlKind::NoText, 0x83, WS_BORDER | 0x1},
-    {"SCROLLBAR", ControlKind::NoText, 0x84, 0x0},
-    {"COMBOBOX", ControlKind::NoText, 0x85, WS_TABSTOP | 0x1},
-    {"ICON", ControlKind::Icon, 0x82, 0x3},
+    {"LTEXT", ControlKind::Text, 0x82, WS_GROUP | 0x0, 0x1F},
+    {"RTEXT", ControlKind::Text, 0x82, WS_GROUP | 0x2, 0x1F},
+    {"CTEXT", ControlKind::Text, 0x82, WS_GROUP | 0x1, 0x1F},
+    {"PUSHBUTTON", ControlKind::Text, 0x80, WS_TABSTOP | 0x0, 0xF},
+    {"DEFPUSHBUTTON", ControlKind::Text, 0x80, WS_TABSTOP | 0x1, 0xF},
+    {"CHECKBOX", ControlKind::Text, 0x80, WS_TABSTOP | 0x2, 0xF},
+    {"AUTOCHECKBOX", ControlKind::Text, 0x80, WS_TABSTOP | 0x3, 0xF},
+    {"RADIOBUTTON", ControlKind::Text, 0x80, WS_TABSTOP | 0x4, 0xF},
+    {"STATE3", ControlKind::Text, 0x80, WS_TABSTOP | 0x5, 0xF},
+    {"AUTO3STATE", ControlKind::Text, 0x80, WS_TABSTOP | 0x6, 0xF},
+    {"GROUPBOX", ControlKind::Text, 0x80, 0x7, 0xF},
+    {"AUTORADIOBUTTON", ControlKind::Text, 0x80, WS_TABSTOP | 0x9, 0xF},
+    {"PUSHBOX", ControlKind::Text, 0x80, WS_TABSTOP | 0xA, 0xF},
+    {"EDITTEXT", ControlKind::NoText, 0x81, WS_TABSTOP | WS_BORDER, 0},
+    {"LISTBOX", ControlKind::NoText, 0x83, WS_BORDER | 0x1, 0},
+    {"SCROLLBAR", ControlKind::NoText, 0x84, 0x0, 0},
+    {"COMBOBOX", ControlKind::NoText, 0x85, WS_TABSTOP | 0x1, 0x3},
+    {"ICON", ControlKind::Icon, 0x82, 0x3, 0x1F},
 };
 
 int predefined_class(const std::string& name) {
@@ -935,21 +936,36 @@ private:
         return v;
     }
     uint32_t number() { return static_cast<uint32_t>(expression()); }
-    // A style: `base` with the or-ed terms added and every `NOT term` taken away, left to
-    // right, so NOT also removes bits that a statement adds by default.
-    uint32_t style(uint32_t base) {
-        uint32_t v = base;
+
+    // A style operand: the or-ed terms, and the bits of every `NOT term`.
+    struct StyleTerms {
+        uint32_t set = 0;
+        uint32_t clear = 0;
+    };
+    StyleTerms style_terms() {
+        StyleTerms t;
         for (;;) {
             if (is_word(peek(), "NOT")) {
                 ++pos_;
-                v &= ~static_cast<uint32_t>(conjunction());
+                t.clear |= static_cast<uint32_t>(conjunction());
             } else {
-                v |= static_cast<uint32_t>(conjunction());
+                t.set |= static_cast<uint32_t>(conjunction());
             }
             if (!accept_punct("|")) {
-                return v;
+                return t;
             }
         }
+    }
+    // `base` with the terms added and the NOT terms taken away, so NOT also removes bits
+    // that a statement gives by default. A control type in the low bits (`type_mask`:
+    // BS_*, SS_*, CBS_* kinds) replaces the statement's default type instead of mixing
+    // with it, so COMBOBOX with CBS_DROPDOWN is a drop-down, not a drop-down list.
+    uint32_t style(uint32_t base, uint32_t type_mask = 0) {
+        StyleTerms t = style_terms();
+        if (t.set & type_mask) {
+            base &= ~type_mask;
+        }
+        return (base | t.set) & ~t.clear;
     }
 
     // ---- Statements ----
@@ -1268,7 +1284,7 @@ private:
                 expect_punct(",");
                 it.cy = static_cast<int16_t>(number());
                 if (accept_punct(",")) {
-                    it.style = style(kChild | kind->style);
+                    it.style = style(kChild | kind->style, kind->type_mask);
                 }
             }
             return it;
@@ -1276,7 +1292,7 @@ private:
         rect(&it);
         it.style = kChild | kind->style;
         if (accept_punct(",")) {
-            it.style = style(kChild | kind->style);
+            it.style = style(kChild | kind->style, kind->type_mask);
             if (accept_punct(",")) {
                 number();
             }
