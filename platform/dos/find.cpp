@@ -32,8 +32,32 @@ std::mutex g_mutex;
 std::unordered_map<const void*, Search> g_searches;
 uint32_t g_nextId = 1;
 
-char upper_ascii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+// DOS's upper case for names in code page 437: ASCII letters and the accented small
+// letters that have a capital in the code page.
+char dos_upper(char c) {
+    if (c >= 'a' && c <= 'z') {
+        return static_cast<char>(c - 0x20);
+    }
+    switch (static_cast<unsigned char>(c)) {
+    case 0x81:
+        return static_cast<char>(0x9A); // u diaeresis
+    case 0x82:
+        return static_cast<char>(0x90); // e acute
+    case 0x84:
+        return static_cast<char>(0x8E); // a diaeresis
+    case 0x86:
+        return static_cast<char>(0x8F); // a ring
+    case 0x87:
+        return static_cast<char>(0x80); // c cedilla
+    case 0x91:
+        return static_cast<char>(0x92); // ae
+    case 0x94:
+        return static_cast<char>(0x99); // o diaeresis
+    case 0xA4:
+        return static_cast<char>(0xA5); // n tilde
+    default:
+        return c;
+    }
 }
 
 // Splits "NAME.EXT" into the 11 blank-padded fields. Returns false when the name has
@@ -48,10 +72,10 @@ bool to_fields(const std::string& name, char fields[11]) {
         return false;
     }
     for (size_t i = 0; i < base.size(); ++i) {
-        fields[i] = upper_ascii(base[i]);
+        fields[i] = dos_upper(base[i]);
     }
     for (size_t i = 0; i < ext.size(); ++i) {
-        fields[8 + i] = upper_ascii(ext[i]);
+        fields[8 + i] = dos_upper(ext[i]);
     }
     return true;
 }
@@ -73,7 +97,7 @@ bool pattern_fields(const std::string& pattern, char fields[11]) {
                     fields[start + n++] = '?';
                 }
             } else if (n < width) {
-                fields[start + n++] = upper_ascii(c);
+                fields[start + n++] = dos_upper(c);
             }
         }
     };
@@ -165,12 +189,16 @@ WORD Int21FindFirst(LPCSTR lpszPattern, WORD wAttributes, LPVOID lpDta) {
     if (len > 259) {
         return DOSERR_PATH_NOT_FOUND;
     }
+    // The directory is looked up in the Windows character set; the name pattern is
+    // matched in OEM, like the names it is matched against.
     char ansi[260];
     OemToAnsi(lpszPattern, ansi);
     const std::string path = ansi;
+    const std::string oemPath = lpszPattern;
     const size_t cut = path.find_last_of("\\/:");
     std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
+    const std::string last = cut == std::string::npos ? oemPath : oemPath.substr(cut + 1);
+    const std::string lastAnsi = cut == std::string::npos ? path : path.substr(cut + 1);
     if (dir.empty() || dir.back() == ':') {
         dir += ".";
     }
@@ -179,7 +207,7 @@ WORD Int21FindFirst(LPCSTR lpszPattern, WORD wAttributes, LPVOID lpDta) {
     if (!pattern_fields(last, search.pattern)) {
         return DOSERR_PATH_NOT_FOUND;
     }
-    std::string probe = last;
+    std::string probe = lastAnsi;
     for (char& c : probe) {
         if (c == '*' || c == '?') {
             c = 'A';
