@@ -230,12 +230,10 @@ void route_key(const host::InputEvent& ev) {
     if (vk != 0) {
         g_async[vk] = down;
     }
+    // Alt's own release is still a system key, but no longer has Alt held (bit 29).
     bool alt = async_down(VK_MENU);
-    if (vk == VK_MENU) {
-        alt = down ? true : prev;
-    }
     bool ctrl = async_down(VK_CONTROL);
-    bool sys = (alt && !ctrl) || vk == VK_F10;
+    bool sys = ((alt || vk == VK_MENU) && !ctrl) || vk == VK_F10;
     HWND target = g_focus;
     if (target == 0 || win(target) == nullptr) {
         target = g_active;

@@ -735,26 +735,26 @@ BOOL DestroyWindow(HWND h) {
             return TRUE;
         }
     }
-    // Focus and activation leave the window before it is hidden.
+    // Hidden first (hiding the active window activates the next one, and restores what a
+    // CS_SAVEBITS window covered), then focus, capture and activation leave it.
+    if (w->style & WS_VISIBLE) {
+        set_window_pos(w, 0, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if ((w = win(h)) == nullptr) {
+        return TRUE;
+    }
     if (g_capture != 0 && is_descendant(h, g_capture)) {
         g_capture = 0;
     }
     if (g_active == h) {
-        HWND next = pick_next_active(h);
-        activate(next, WA_ACTIVE);
+        activate(pick_next_active(h), WA_ACTIVE);
     }
     if ((w = win(h)) == nullptr) {
         return TRUE;
     }
     if (g_focus != 0 && is_descendant(h, g_focus)) {
         SetFocus((w->style & WS_CHILD) ? w->parent : 0);
-    }
-    if ((w = win(h)) == nullptr) {
-        return TRUE;
-    }
-    if (w->style & WS_VISIBLE) {
-        set_window_pos(w, 0, 0, 0, 0, 0,
-                       SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (win(h) == nullptr) {
         return TRUE;
@@ -886,6 +886,9 @@ BOOL ShowWindow(HWND h, INT cmd) {
     default:
         break;
     }
+    // Showing keeps the stacking place (children keep the tab order); a top-level window
+    // comes to the top by its activation.
+    flags |= SWP_NOZORDER;
     if (!was) {
         send(h, WM_SHOWWINDOW, TRUE, 0);
         if ((w = win(h)) == nullptr) {

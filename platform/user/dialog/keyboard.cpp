@@ -51,7 +51,12 @@ LRESULT dlg_code(HWND hwnd, MSG* msg = nullptr) {
                        reinterpret_cast<LPARAM>(msg));
 }
 
-bool usable(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+// Visible and enabled by its own style: a dialog's items qualify while the dialog itself
+// is still hidden (during WM_INITDIALOG).
+bool usable(HWND hwnd) {
+    DWORD style = window_style(hwnd);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 bool is_own_button(HWND hwnd) { return SendMessage(hwnd, kBmIsButton, 0, 0) != 0; }
 

@@ -1,0 +1,112 @@
+// Rectangles, metrics, colours, registered messages, keys, cursors and icons.
+#include "fixture.h"
+
+namespace user_test {
+namespace {
+
+class MiscTest : public UserTest {};
+
+TEST_F(MiscTest, RectangleHelpers) {
+    RECT r;
+    SetRect(&r, 10, 10, 20, 20);
+    EXPECT_TRUE(PtInRect(&r, POINT{10, 10}));
+    EXPECT_FALSE(PtInRect(&r, POINT{20, 15})); // right edge outside
+    EXPECT_FALSE(PtInRect(&r, POINT{15, 20})); // bottom edge outside
+    RECT o{15, 15, 30, 30}, i, u;
+    EXPECT_TRUE(IntersectRect(&i, &r, &o));
+    EXPECT_TRUE(EqualRect(&i, &(const RECT&)RECT{15, 15, 20, 20}));
+    RECT away{40, 40, 50, 50};
+    EXPECT_FALSE(IntersectRect(&i, &r, &away));
+    EXPECT_TRUE(IsRectEmpty(&i));
+    EXPECT_TRUE(UnionRect(&u, &r, &away));
+    EXPECT_TRUE(EqualRect(&u, &(const RECT&)RECT{10, 10, 50, 50}));
+    InflateRect(&r, 2, 3);
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{8, 7, 22, 23}));
+    OffsetRect(&r, -8, -7);
+    EXPECT_TRUE(EqualRect(&r, &(const RECT&)RECT{0, 0, 14, 16}));
+    RECT left_half{0, 0, 7, 16}, rest;
+    EXPECT_TRUE(SubtractRect(&rest, &r, &left_half));
+    EXPECT_TRUE(EqualRect(&rest, &(const RECT&)RECT{7, 0, 14, 16}));
+}
+
+TEST_F(MiscTest, VgaMetricsAndTheDefaultColours) {
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), host::screen().width);
+    EXPECT_EQ(GetSystemMetrics(SM_CXFULLSCREEN), host::screen().width);
+    EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), host::screen().height - 20);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 20);
+    EXPECT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDLGFRAME), 4);
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
+    EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), RGB(0, 0, 128));
+    EXPECT_EQ(GetSysColorBrush(COLOR_WINDOW), GetSysColorBrush(COLOR_WINDOW));
+    EXPECT_EQ(GetDoubleClickTime(), 500);
+}
+
+TEST_F(MiscTest, RegisteredMessagesIgnoreCase) {
+    UINT a = RegisterWindowMessage("commdlg_help");
+    EXPECT_GE(a, 0xC000);
+    EXPECT_EQ(RegisterWindowMessage("COMMDLG_HELP"), a);
+    EXPECT_NE(RegisterWindowMessage("other"), a);
+}
+
+TEST_F(MiscTest, VkKeyScanUsLayout) {
+    EXPECT_EQ(VkKeyScan('a'), 'A');
+    EXPECT_EQ(VkKeyScan('A'), 0x100 | 'A');
+    EXPECT_EQ(VkKeyScan('7'), '7');
+    EXPECT_EQ(VkKeyScan('&'), 0x100 | '7');
+    EXPECT_EQ(VkKeyScan(' '), VK_SPACE);
+    EXPECT_EQ(VkKeyScan(0xE9), -1);
+}
+
+TEST_F(MiscTest, CursorAndIconPixels) {
+    HCURSOR arrow = LoadCursor(0, IDC_ARROW);
+    HCURSOR wait = LoadCursor(0, IDC_WAIT);
+    ASSERT_NE(arrow, 0);
+    ASSERT_NE(wait, 0);
+    EXPECT_NE(arrow, wait);
+    EXPECT_EQ(LoadCursor(0, IDC_ARROW), arrow);
+    const uint32_t* argb;
+    int w, h, hx, hy;
+    ASSERT_TRUE(user::icon_pixels(arrow, &argb, &w, &h, &hx, &hy));
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(hx, 0);
+    EXPECT_EQ(argb[0] >> 24, 0xFFu); // the tip is opaque
+    EXPECT_EQ(argb[31] >> 24, 0u);   // the top-right corner is transparent
+    EXPECT_EQ(SetCursor(wait), arrow);
+    EXPECT_EQ(GetCursor(), wait);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+
+    HWND win = make("Logger", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64);
+    pump();
+    HICON icon = LoadIcon(0, IDI_HAND);
+    ASSERT_NE(icon, 0);
+    HDC dc = GetDC(win);
+    EXPECT_TRUE(DrawIcon(dc, 0, 0, icon));
+    ReleaseDC(win, dc);
+    EXPECT_EQ(px(16, 3), 0xFF0000u); // red disc
+    EXPECT_EQ(px(0, 0), 0xFFFFFFu);  // transparent corner shows the window
+}
+
+TEST_F(MiscTest, CaretBlinksByInverting) {
+    HWND h = make("Logger", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64);
+    pump();
+    CreateCaret(h, 0, 2, 10);
+    SetCaretPos(5, 5);
+    EXPECT_EQ(px(5, 5), 0xFFFFFFu); // created hidden
+    ShowCaret(h);
+    EXPECT_EQ(px(5, 5), 0x000000u);
+    EXPECT_EQ(px(7, 5), 0xFFFFFFu);
+    uint32_t t0 = host::now_ms();
+    user::wait_input(t0 + GetCaretBlinkTime() + 1);
+    pump();
+    EXPECT_EQ(px(5, 5), 0xFFFFFFu); // blinked off
+    HideCaret(h);
+    DestroyCaret();
+    EXPECT_EQ(px(5, 5), 0xFFFFFFu);
+}
+
+} // namespace
+} // namespace user_test
