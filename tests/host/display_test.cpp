@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -55,14 +54,16 @@ public:
         }
     }
 
-    // Waits for an output line matching `pattern`; returns it, or "" after a while.
+    // Waits for an output line equal to `pattern` (or, when the pattern ends in '*',
+    // starting with what precedes it); returns the line, or "" after a while.
     std::string wait_line(const std::string& pattern) {
-        std::regex re(pattern);
+        bool prefix = !pattern.empty() && pattern.back() == '*';
+        std::string want = prefix ? pattern.substr(0, pattern.size() - 1) : pattern;
         for (auto until = std::chrono::steady_clock::now() + 10s;
              std::chrono::steady_clock::now() < until;) {
             std::ifstream in(out_);
             for (std::string line; std::getline(in, line);)
-                if (std::regex_match(line, re))
+                if (prefix ? line.rfind(want, 0) == 0 : line == want)
                     return line;
             std::this_thread::sleep_for(20ms);
         }
@@ -98,25 +99,28 @@ struct Geometry {
 
 Geometry root_geometry() {
     std::string info = capture("xwininfo -root");
-    std::smatch m;
-    Geometry g;
-    if (std::regex_search(info, m, std::regex(R"(Width: (\d+))")))
-        g.width = std::stoi(m[1]);
-    if (std::regex_search(info, m, std::regex(R"(Height: (\d+))")))
-        g.height = std::stoi(m[1]);
-    return g;
+    auto number_after = [&](const std::string& label) {
+        auto at = info.find(label);
+        return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + label.size());
+    };
+    return Geometry{number_after("Width: "), number_after("Height: ")};
 }
 
-// The id of the window named "Vantle" whose geometry matches `geometry` (e.g.
-// "1024x768+0+0"), or "" when there is none.
+// The id of the window named "Vantle" whose geometry (as xwininfo writes it, e.g.
+// "1024x768+0+0") starts with `geometry`, or "" when there is none.
 std::string find_window(const std::string& geometry) {
-    std::regex re(R"re(^\s*(0x[0-9a-f]+) "Vantle":.*\s(\d+x\d+\+-?\d+\+-?\d+)\s)re");
     for (auto until = std::chrono::steady_clock::now() + 5s;
          std::chrono::steady_clock::now() < until;) {
+        // Lines read: 0x200008 "Vantle": ("host_demo" "host_demo")  1024x768+0+0  +0+0
         for (const std::string& line : host_test::lines(capture("xwininfo -root -tree"))) {
-            std::smatch m;
-            if (std::regex_search(line, m, re) && (geometry.empty() || m[2] == geometry))
-                return m[1];
+            if (line.find(" \"Vantle\": ") == std::string::npos)
+                continue;
+            std::istringstream words(line);
+            std::vector<std::string> w;
+            for (std::string word; words >> word;)
+                w.push_back(word);
+            if (w.size() >= 3 && w[w.size() - 2].rfind(geometry, 0) == 0)
+                return w[0];
         }
         std::this_thread::sleep_for(50ms);
     }
@@ -136,7 +140,7 @@ protected:
 
 TEST_F(Display, FullScreenCoversTheDisplayAndTakesRealPointerInput) {
     Demo demo({});
-    std::string ready = demo.wait_line(R"(ready \d+ \d+)");
+    std::string ready = demo.wait_line("ready *");
     ASSERT_EQ(ready, "ready " + std::to_string(root_.width) + " " + std::to_string(root_.height));
     std::string geometry =
         std::to_string(root_.width) + "x" + std::to_string(root_.height) + "+0+0";
@@ -150,12 +154,12 @@ TEST_F(Display, FullScreenCoversTheDisplayAndTakesRealPointerInput) {
         // A second program starts with the cursor where the pointer is (while the first
         // still runs: an X server with no clients resets and centres the pointer).
         Demo second({});
-        EXPECT_EQ(second.wait_line(R"(cursor .*)"), "cursor 31 47");
+        EXPECT_EQ(second.wait_line("cursor *"), "cursor 31 47");
         capture("xdotool click 1");
         EXPECT_EQ(second.wait_exit(), 0);
     }
     capture("xdotool click 1");
-    EXPECT_EQ(demo.wait_line("end .*"), "end 31 47");
+    EXPECT_EQ(demo.wait_line("end *"), "end 31 47");
     EXPECT_EQ(demo.wait_exit(), 0);
 }
 
@@ -164,7 +168,7 @@ TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
     host_test::TempDir dir;
     std::string shot = dir.file("shot.png");
     Demo demo({"--screen", "320x240", "--screenshot", shot});
-    ASSERT_EQ(demo.wait_line(R"(ready \d+ \d+)"), "ready 320 240");
+    ASSERT_EQ(demo.wait_line("ready *"), "ready 320 240");
     std::string geometry =
         std::to_string(root_.width) + "x" + std::to_string(root_.height) + "+0+0";
     EXPECT_NE(find_window(geometry), "");
@@ -178,7 +182,7 @@ TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
         EXPECT_EQ(demo.wait_line(move), move);
     }
     capture("xdotool key Escape");
-    EXPECT_EQ(demo.wait_line("end .*"), "end 239 60");
+    EXPECT_EQ(demo.wait_line("end *"), "end 239 60");
     EXPECT_EQ(demo.wait_exit(), 0);
 
     host_test::Image image;
@@ -191,12 +195,12 @@ TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
 
 TEST_F(Display, RealKeysBecomeVirtualKeysWithTheirCharacters) {
     Demo demo({"--screen", "320x240"});
-    ASSERT_NE(demo.wait_line(R"(ready .*)"), "");
+    ASSERT_NE(demo.wait_line("ready *"), "");
     find_window("");
     capture("xdotool type --delay 20 'aB!'");
     for (const char* key : {"Left", "Return", "ctrl+c", "F5", "KP_Home", "Delete", "Escape"})
         capture(std::string("xdotool key ") + key);
-    EXPECT_EQ(demo.wait_line("end .*").substr(0, 3), "end");
+    EXPECT_EQ(demo.wait_line("end *").substr(0, 3), "end");
     std::ifstream in(demo.dir().file("out"));
     std::vector<std::string> keys;
     for (std::string line; std::getline(in, line);)
@@ -224,7 +228,7 @@ TEST_F(Display, ScriptRunsAlongsideTheDisplay) {
     Demo demo({"--screen", "320x240", "--events",
                dir.file("ev.txt", "wait 200\nmove 5 5\nwait 50\nclick 7 8\n")});
     EXPECT_EQ(demo.wait_line("move 5 5"), "move 5 5");
-    EXPECT_EQ(demo.wait_line("end .*"), "end 7 8");
+    EXPECT_EQ(demo.wait_line("end *"), "end 7 8");
     EXPECT_EQ(demo.wait_exit(), 0);
 
     Demo idle({"--screen", "320x240", "--events", dir.file("idle.txt", "wait 100\n")});
@@ -233,17 +237,8 @@ TEST_F(Display, ScriptRunsAlongsideTheDisplay) {
 
 TEST_F(Display, WindowedAtAScale) {
     Demo demo({"--windowed", "--screen", "200x150", "--scale", "2"});
-    ASSERT_EQ(demo.wait_line(R"(ready \d+ \d+)"), "ready 200 150");
-    std::string id;
-    for (auto until = std::chrono::steady_clock::now() + 5s;
-         id.empty() && std::chrono::steady_clock::now() < until;) {
-        for (const std::string& line : host_test::lines(capture("xwininfo -root -tree"))) {
-            std::smatch m;
-            if (std::regex_search(line, m,
-                                  std::regex(R"re(^\s*(0x[0-9a-f]+) "Vantle":.*\s400x300\+)re")))
-                id = m[1];
-        }
-    }
+    ASSERT_EQ(demo.wait_line("ready *"), "ready 200 150");
+    std::string id = find_window("400x300+");
     ASSERT_NE(id, "") << capture("xwininfo -root -tree");
     capture("xdotool mousemove --window " + id + " 41 81");
     EXPECT_EQ(demo.wait_line("move 20 40"), "move 20 40");
