@@ -189,7 +189,14 @@ void stretch_blit(const Target& t, int dx, int dy, int dw, int dh, const BlitSou
                 }
                 const uint32_t* rb = row_buf.data();
                 const int* xm = xmap.data() + (qx0 - q.left);
-                if (plain) {
+                if (plain && !flip_x && aw == 2 * asw) {
+                    // 2:1 enlargement: each source pixel twice, no column table.
+                    const int j0 = qx0 - D.left;
+                    const uint32_t* sp = rb + (sl - smin);
+                    for (int i = 0; i < n; ++i) {
+                        drow[i] = sp[(j0 + i) >> 1] & 0xFFFFFF;
+                    }
+                } else if (plain) {
                     for (int i = 0; i < n; ++i) {
                         drow[i] = rb[xm[i] - smin] & 0xFFFFFF;
                     }

@@ -229,7 +229,18 @@ void fetch_row(const Dib& d, int mrow, int x0, int x1, uint32_t* out) {
     case 24: {
         const uint8_t* p = row + 3 * static_cast<size_t>(x0);
         int i = 0;
-        // Four-byte loads; the last pixel is read bytewise so no read passes the row.
+        // Four pixels from three 32-bit loads (12 bytes, all inside the row).
+        for (; i + 4 <= n; i += 4, p += 12) {
+            uint32_t w0, w1, w2;
+            std::memcpy(&w0, p, 4);
+            std::memcpy(&w1, p + 4, 4);
+            std::memcpy(&w2, p + 8, 4);
+            out[i] = w0 & 0xFFFFFF;
+            out[i + 1] = (w0 >> 24) | ((w1 & 0xFFFF) << 8);
+            out[i + 2] = (w1 >> 16) | ((w2 & 0xFF) << 16);
+            out[i + 3] = w2 >> 8;
+        }
+        // Then four-byte loads; the last pixel is read bytewise so no read passes the row.
         for (; i + 1 < n; ++i, p += 3) {
             uint32_t v;
             std::memcpy(&v, p, 4);
@@ -242,11 +253,9 @@ void fetch_row(const Dib& d, int mrow, int x0, int x1, uint32_t* out) {
     }
     case 32:
         if (!d.bitfields) {
-            const uint8_t* p = row + 4 * static_cast<size_t>(x0);
-            for (int i = 0; i < n; ++i, p += 4) {
-                uint32_t v;
-                std::memcpy(&v, p, 4);
-                out[i] = v & 0xFFFFFF;
+            std::memcpy(out, row + 4 * static_cast<size_t>(x0), static_cast<size_t>(n) * 4);
+            for (int i = 0; i < n; ++i) {
+                out[i] &= 0xFFFFFF;
             }
         } else {
             for (int i = 0; i < n; ++i) {
