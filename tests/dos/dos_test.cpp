@@ -115,7 +115,8 @@ TEST_F(DosFindTest, AttributesDecideWhatIsFound) {
     DOSFINDDTA dta{};
     ASSERT_EQ(Int21FindFirst("C:\\CLIPS\\RO.AVI", _A_NORMAL, &dta), 0);
     EXPECT_EQ(dta.attrib & _A_RDONLY, _A_RDONLY);
-    EXPECT_EQ(dta.size, 4u);
+    const DWORD size = dta.size; // a packed field: copy before comparing
+    EXPECT_EQ(size, 4u);
     // The name sits at offset 30 of the 43-byte area.
     EXPECT_STREQ(reinterpret_cast<const char*>(&dta) + 30, "RO.AVI");
 }
