@@ -3,6 +3,7 @@
 // bitmaps, SelectObject, DeleteObject, GetObject).
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "gdi/objects.h"
 #include "host/host.h"
@@ -249,6 +250,37 @@ HDC CreateCompatibleDC(HDC hdc) {
         }
     }
     return h;
+}
+
+namespace {
+HDC display_dc(LPCSTR driver, LPCSTR device, bool draws) {
+    auto is_display = [](LPCSTR s) { return s && strcasecmp(s, "DISPLAY") == 0; };
+    if (!is_display(driver) && !(driver == nullptr && is_display(device))) {
+        return 0;
+    }
+    host::Screen& scr = host::screen();
+    Region visible;
+    if (draws && scr.pixels) {
+        visible.set_rect(Rect(0, 0, scr.width, scr.height));
+    }
+    return create_screen_dc(0, 0, visible);
+}
+} // namespace
+
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
+    return display_dc(driver, device, true);
+}
+
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
+    return display_dc(driver, device, false);
+}
+
+DWORD GetDCOrg(HDC hdc) {
+    DcObj* dc = dc_of(hdc);
+    if (!dc) {
+        return 0;
+    }
+    return pack_point(dc_dev_x(dc), dc_dev_y(dc));
 }
 
 BOOL DeleteDC(HDC hdc) {

@@ -448,3 +448,19 @@ TEST_F(Drawing, PatternBrushesRepeatEveryEightPixels) {
     DeleteDC(mem);
     DeleteObject(bm);
 }
+
+TEST_F(Drawing, DisplayDcCoversTheScreen) {
+    HDC d = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(d, 0);
+    EXPECT_EQ(SetPixel(d, 639, 479, RGB(255, 0, 0)), RGB(255, 0, 0));
+    EXPECT_EQ(px(639, 479), kRed);
+    EXPECT_TRUE(DeleteDC(d));
+    HDC ic = CreateIC("display", nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetDeviceCaps(ic, HORZRES), 640);
+    EXPECT_EQ(SetPixel(ic, 0, 0, RGB(255, 0, 0)), CLR_INVALID); // draws nowhere
+    DeleteDC(ic);
+    EXPECT_EQ(CreateDC("PSCRIPT", "Printer", "LPT1:", nullptr), 0);
+    HDC w = gdi::create_screen_dc(30, 40, Region(0, 0, 640, 480));
+    EXPECT_EQ(GetDCOrg(w), MAKELONG(30, 40));
+    gdi::release_dc(w);
+}

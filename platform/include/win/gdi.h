@@ -402,6 +402,11 @@ constexpr INT CP_RECTANGLE = 1;
 // Screen DCs come from USER (GetDC, BeginPaint); memory DCs from CreateCompatibleDC.
 
 HDC CreateCompatibleDC(HDC hdc);
+// "DISPLAY" only: a DC on the whole screen (an information context draws nowhere). Other
+// drivers (printers) do not exist here and give 0.
+HDC CreateDC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutput, const void* lpvInitData);
+HDC CreateIC(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutput, const void* lpvInitData);
+DWORD GetDCOrg(HDC hdc); // screen position of device point (0, 0), MAKELONG(x, y)
 BOOL DeleteDC(HDC hdc);
 INT SaveDC(HDC hdc);
 BOOL RestoreDC(HDC hdc, INT nSavedDC); // -1: the most recent
