@@ -474,6 +474,10 @@ void activate(HWND h, WPARAM how) {
         return;
     }
     send(h, WM_ACTIVATE, how, MAKELPARAM(old, (w->style & WS_MINIMIZE) ? 1 : 0));
+    // The window now in front may realise its palette as the foreground one.
+    if (win(h) != nullptr && g_active == h) {
+        send(h, WM_QUERYNEWPALETTE, 0, 0);
+    }
     // Keys must not keep going to a window of the inactive one.
     if (g_active == h && g_focus != 0 && !is_descendant(h, g_focus)) {
         SetFocus(0);
@@ -704,8 +708,12 @@ BOOL TranslateMessage(const MSG* m) {
         return FALSE;
     }
     UINT cm = m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-    PostMessage(m->hwnd, cm, static_cast<WPARAM>(ch),
-                static_cast<LPARAM>(static_cast<uint32_t>(bits)));
+    if (m->hwnd != 0 && win(m->hwnd) == nullptr) {
+        return FALSE;
+    }
+    // The character is the very next message, ahead of anything posted meanwhile.
+    post_front(MSG{m->hwnd, cm, static_cast<WPARAM>(ch),
+                   static_cast<LPARAM>(static_cast<uint32_t>(bits)), m->time, m->pt});
     return TRUE;
 }
 

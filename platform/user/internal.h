@@ -131,6 +131,8 @@ void kill_window_timers(HWND hwnd);
 uint32_t next_timer_due(); // UINT32_MAX when none
 uint32_t now();
 void set_message_info(const MSG& m);
+// Puts a message at the head of the posted queue (the WM_CHAR of TranslateMessage).
+void post_front(const MSG& m);
 
 // ---- Input (input.cpp) ------------------------------------------------------------------
 

@@ -54,6 +54,10 @@ uint32_t now() {
     return host::now_ms();
 }
 
+void post_front(const MSG& m) {
+    g_posted.push_front(m);
+}
+
 void set_message_info(const MSG& m) {
     g_last = m;
 }
