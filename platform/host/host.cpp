@@ -162,11 +162,14 @@ bool take(InputEvent* out) {
 }
 
 // Runs the next script command if its time has come. One at a time: the program sees
-// the input of one command, and goes idle, before the next command happens.
-bool run_due_command() {
+// the input of one command before the next command happens. A `shot` waits for a
+// program that is idle (in wait_event), not one that merely polls.
+bool run_due_command(bool idle) {
     State& s = g();
-    if (s.next_command >= s.script.commands.size() ||
-        s.script.commands[s.next_command].time > now_ms())
+    if (s.next_command >= s.script.commands.size())
+        return false;
+    const ScriptCommand& c = s.script.commands[s.next_command];
+    if (c.time > now_ms() || (!idle && c.op == ScriptCommand::Op::Shot))
         return false;
     run_command(s.script.commands[s.next_command++]);
     return true;
@@ -360,6 +363,24 @@ bool virtual_clock() {
     return g().virtual_clock;
 }
 
+void let_time_pass(uint32_t ms) {
+    State& s = g();
+    if (!s.virtual_clock)
+        return;
+    uint32_t now = now_ms();
+    uint32_t target = now + std::min(ms, kForever - now);
+    if (s.next_command < s.script.commands.size()) {
+        uint32_t next = s.script.commands[s.next_command].time;
+        if (next > now)
+            target = std::min(target, next);
+    } else {
+        if (now >= s.script.end_time)
+            exit_process(3);
+        target = std::min(target, s.script.end_time);
+    }
+    s.virtual_now = target;
+}
+
 // ---- Input --------------------------------------------------------------------------
 
 bool wait_event(uint32_t deadline_ms, InputEvent* out) {
@@ -370,7 +391,7 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out) {
             s.display->pump(0);
         if (take(out))
             return true;
-        if (run_due_command())
+        if (run_due_command(true))
             continue;
         uint32_t now = now_ms();
         if (deadline_ms != kForever && now >= deadline_ms)
@@ -402,8 +423,9 @@ bool poll_event(InputEvent* out) {
     }
     if (take(out))
         return true;
-    if (!s.virtual_clock && run_due_command())
-        return take(out);
+    while (run_due_command(false))
+        if (take(out))
+            return true;
     return false;
 }
 

@@ -95,6 +95,13 @@ bool write_png(const std::string& path);
 uint32_t now_ms();
 bool virtual_clock();
 
+// For loops that watch the clock without waiting (a GetTickCount busy-wait, a PeekMessage
+// loop with nothing to do): under the virtual clock, lets up to `ms` pass as a wait with
+// nothing happening would, stopping at the next script command's time. Past the end of
+// an exhausted script it ends the run with status 3, as a wait does. No-op on the wall
+// clock.
+void let_time_pass(uint32_t ms);
+
 // ---- Input ----------------------------------------------------------------------------
 
 // Quit: the user asked the display to close (the window's close button, SDL_QUIT, the
@@ -129,16 +136,17 @@ struct InputEvent {
 // command), the run ends with exit status 3.
 bool wait_event(uint32_t deadline_ms, InputEvent* out);
 
-// Events scripts: each command happens when the clock reaches its script time and the
-// program waits with no input pending, one command at a time, so a `shot` after a
-// `click` shows the screen after the program handled the click and went idle. With a
-// display or --realtime the script runs on the wall clock and its input arrives
-// alongside real input. A `dblclick` is two clicks 5 ms apart.
+// Events scripts: each command happens once the clock has reached its script time and
+// the program looks for input with none pending, one command at a time. Input commands
+// run in wait_event and poll_event; a `shot` runs only in wait_event, when the program
+// has gone idle, so a `shot` after a `click` shows the screen after the program handled
+// the click and repainted. With a display or --realtime the script runs on the wall
+// clock and its input arrives alongside real input. A `dblclick` is two clicks 5 ms
+// apart. wait_event, poll_event and present are for the main thread only.
 
 // Takes an input event that is already available without waiting (and without moving
 // the virtual clock). Returns false when there is none. Presents the screen when 16 ms
-// have passed since the last presentation. On the wall clock it also runs a script
-// command that has come due.
+// have passed since the last presentation. Runs a script input command that has come due.
 bool poll_event(InputEvent* out);
 
 // The state of the real (or scripted) input, for GetCursorPos and GetAsyncKeyState. The

@@ -6,6 +6,8 @@
 //   audio RATE N  queue N silent frames, wait for the queue to drain, print "drained T"
 //   paint         fill the screen with a known pattern, then echo
 //   clip L T R B  confine the cursor, then echo
+//   busy MS       poll for events without waiting until MS have passed, letting time
+//                 pass 1 ms a turn, then print "done T" and exit 0
 //   exit N        exit at once with status N
 #include "host/host.h"
 
@@ -107,6 +109,19 @@ int main(int argc, char** argv) {
         host::cursor_pos(&x, &y);
         std::printf("cursor %d %d\n", x, y);
         echo();
+    } else if (mode == "busy") {
+        uint32_t ms = 0;
+        words >> ms;
+        uint32_t start = host::now_ms();
+        host::InputEvent e;
+        while (host::now_ms() - start < ms) {
+            if (host::poll_event(&e))
+                print(e);
+            else
+                host::let_time_pass(1);
+        }
+        std::printf("done %u\n", host::now_ms());
+        host::exit_process(0);
     } else if (mode == "exit") {
         int n = 0;
         words >> n;

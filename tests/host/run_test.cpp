@@ -64,6 +64,21 @@ TEST(HeadlessRun, NoScriptEndsAtTheFirstWait) {
     EXPECT_EQ(p.result.out, "");
 }
 
+TEST(HeadlessRun, BusyLoopsSeeTimePassAndScriptedInput) {
+    Probe p;
+    p.go("wait 30\nkey A\nwait 100\n", "busy 50");
+    EXPECT_EQ(p.result.status, 0);
+    EXPECT_EQ(lines(p.result.out), (std::vector<std::string>{
+                                       "30 keydown 160 100 vk=65 ch=97 rep=0 ext=0 scan=30",
+                                       "30 keyup 160 100 vk=65 ch=0 rep=0 ext=0 scan=30",
+                                       "done 50",
+                                   }));
+    Probe q;
+    q.go("wait 20\n", "busy 5000");
+    EXPECT_EQ(q.result.status, 3) << "a busy loop past the script's end ends the run too";
+    EXPECT_EQ(q.result.out, "");
+}
+
 TEST(HeadlessRun, ProgramThatEndsByItselfKeepsItsStatus) {
     Probe p;
     p.go("wait 1000\n", "exit 7");
