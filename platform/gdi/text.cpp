@@ -467,6 +467,10 @@ INT DrawText(HDC hdc, LPCSTR s, INT count, RECT* rc, UINT format) {
     lay.face = face_of(dc);
     lay.format = format;
     int tab_chars = (format & DT_TABSTOP) ? ((format >> 8) & 0xFF) : 8;
+    if (format & DT_TABSTOP) {
+        // The high byte holds the tab size, so the flags that live there are off.
+        format &= 0x00FF;
+    }
     lay.tab_width = lay.face->ave_char_width * (tab_chars ? tab_chars : 8);
     bool prefixes = !(format & DT_NOPREFIX);
     bool single = format & DT_SINGLELINE;

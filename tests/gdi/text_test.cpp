@@ -223,3 +223,15 @@ TEST_F(Text, JapaneseCharsetFallsBackToAnInstalledFace) {
     SelectObject(dc, old);
     DeleteObject(f);
 }
+
+TEST_F(Text, ExpandedTabsAdvanceToStopsOfEightAverageCharacters) {
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    int b = LOWORD(GetTextExtent(dc, "b", 1));
+    RECT r{0, 0, 0, 0};
+    DrawText(dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + b);
+    RECT c{0, 0, 0, 0};
+    DrawText(dc, "a\tb", -1, &c, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(c.right, LOWORD(GetTextExtent(dc, "ab", 2))); // unexpanded tabs take no room
+}
