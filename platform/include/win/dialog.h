@@ -18,10 +18,9 @@
 // COLOR_WINDOW and text in COLOR_WINDOWTEXT, as the classic platform's dialogs are white.
 //
 // Dialog procedures: DLGPROC is a host function pointer, too wide for the 32-bit extra
-// bytes, so the dialog manager keeps each dialog's procedure in its own record.
-// GetWindowLong(hDlg, DWL_DLGPROC) reads the procedure's id from the procedure-id
-// registry of win/user.h (ProcToLong form, for display only); DWL_MSGRESULT and DWL_USER
-// are ordinary 32-bit slots of the extra bytes.
+// bytes, so the dialog manager keeps each dialog's procedure in a record of its own; the
+// DWL_DLGPROC slot stays 0 and writing it changes nothing. DWL_MSGRESULT and DWL_USER are
+// ordinary 32-bit slots of the extra bytes.
 #pragma once
 
 #include "win/types.h"
@@ -34,7 +33,7 @@ using DLGPROC = BOOL (*)(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // A dialog class's window extra bytes: DefDlgProc keeps its slots in them.
 constexpr INT DLGWINDOWEXTRA = 30;
 constexpr INT DWL_MSGRESULT = 0; // the result of a message the procedure answered TRUE
-constexpr INT DWL_DLGPROC = 4;   // the procedure's registry id (see above)
+constexpr INT DWL_DLGPROC = 4;   // unused: see above
 constexpr INT DWL_USER = 8;
 
 // Command ids of the standard buttons.

@@ -24,15 +24,23 @@ std::map<HWND, ButtonState>& states() {
     return map;
 }
 
-ButtonState& state(HWND hwnd) { return states()[hwnd]; }
+ButtonState& state(HWND hwnd) {
+    return states()[hwnd];
+}
 
-DWORD type_of(HWND hwnd) { return window_style(hwnd) & 0x0F; }
+DWORD type_of(HWND hwnd) {
+    return window_style(hwnd) & 0x0F;
+}
 
-bool is_push(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON; }
+bool is_push(DWORD t) {
+    return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON;
+}
 bool is_check(DWORD t) {
     return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
 }
-bool is_radio(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
+bool is_radio(DWORD t) {
+    return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
+}
 
 constexpr int kBoxSize = 13; // check box square and radio circle, pixels
 
@@ -301,12 +309,17 @@ void clicked(HWND hwnd) {
 
 LRESULT dlg_code_of(DWORD t) {
     switch (t) {
-    case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-    case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_PUSHBUTTON:
+        return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_DEFPUSHBUTTON:
+        return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
     case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-    case BS_GROUPBOX: return DLGC_STATIC;
-    default: return DLGC_BUTTON;
+    case BS_AUTORADIOBUTTON:
+        return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_GROUPBOX:
+        return DLGC_STATIC;
+    default:
+        return DLGC_BUTTON;
     }
 }
 

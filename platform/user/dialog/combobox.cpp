@@ -25,8 +25,8 @@ struct ComboState {
     HWND edit = 0;
     HWND list = 0;
     bool dropped = false;
-    int hot = -1; // the entry highlighted in the open list
-    int top = 0;  // the first entry shown in the list
+    int hot = -1;        // the entry highlighted in the open list
+    int top = 0;         // the first entry shown in the list
     INT drop_height = 0; // the template's height: field plus list
     HFONT font = 0;
     int quiet = 0; // > 0 while the combo box itself changes the field's text
@@ -43,7 +43,9 @@ std::map<HWND, HWND>& list_owner() { // list pop-up -> combo box
     return map;
 }
 
-ComboState& state(HWND hwnd) { return states()[hwnd]; }
+ComboState& state(HWND hwnd) {
+    return states()[hwnd];
+}
 
 int font_height(HWND hwnd) {
     HDC hdc = GetDC(hwnd);
@@ -55,9 +57,15 @@ int font_height(HWND hwnd) {
     return tm.tmHeight > 0 ? tm.tmHeight : 16;
 }
 
-int field_height(HWND hwnd) { return font_height(hwnd) + 8; }
-int item_height(HWND hwnd) { return font_height(hwnd); }
-int button_width() { return GetSystemMetrics(SM_CXVSCROLL) > 0 ? GetSystemMetrics(SM_CXVSCROLL) : 17; }
+int field_height(HWND hwnd) {
+    return font_height(hwnd) + 8;
+}
+int item_height(HWND hwnd) {
+    return font_height(hwnd);
+}
+int button_width() {
+    return GetSystemMetrics(SM_CXVSCROLL) > 0 ? GetSystemMetrics(SM_CXVSCROLL) : 17;
+}
 
 void layout(HWND hwnd) {
     ComboState& s = state(hwnd);
@@ -127,8 +135,8 @@ void open_list(HWND hwnd) {
         HWND top = hwnd;
         while (window_style(top) & WS_CHILD)
             top = GetParent(top);
-        st.list = CreateWindowEx(WS_EX_TOPMOST, kComboListClass, "", WS_POPUP | WS_BORDER, 0, 0,
-                                 1, 1, top, 0, GetWindowInstance(hwnd), nullptr);
+        st.list = CreateWindowEx(WS_EX_TOPMOST, kComboListClass, "", WS_POPUP | WS_BORDER, 0, 0, 1,
+                                 1, top, 0, GetWindowInstance(hwnd), nullptr);
         if (!st.list)
             return;
         list_owner()[st.list] = hwnd;
@@ -199,8 +207,8 @@ void paint_button(HWND hwnd, HDC hdc) {
     GetClientRect(hwnd, &rc);
     HBRUSH back = control_brush(hwnd, hdc, CTLCOLOR_BTN);
     int bw = button_width();
-    RECT gap{static_cast<INT>(std::max(0, rc.right - bw - 2)), 0,
-             static_cast<INT>(rc.right - bw), rc.bottom};
+    RECT gap{static_cast<INT>(std::max(0, rc.right - bw - 2)), 0, static_cast<INT>(rc.right - bw),
+             rc.bottom};
     FillRect(hdc, &gap, back);
     RECT b{static_cast<INT>(rc.right - bw), 0, rc.right, rc.bottom};
     FillRect(hdc, &b, GetSysColorBrush(COLOR_BTNFACE));
@@ -250,21 +258,25 @@ void key(HWND hwnd, UINT msg, WPARAM vk) {
     }
     switch (vk) {
     case VK_RETURN:
-    case VK_ESCAPE: close_list(hwnd, true); return;
+    case VK_ESCAPE:
+        close_list(hwnd, true);
+        return;
     case VK_UP:
     case VK_PRIOR:
         if (n == 0)
             return;
-        choose(hwnd, s.cur < 0 ? 0 : std::max(0, s.cur - (vk == VK_PRIOR ? visible_rows(hwnd) : 1)));
+        choose(hwnd,
+               s.cur < 0 ? 0 : std::max(0, s.cur - (vk == VK_PRIOR ? visible_rows(hwnd) : 1)));
         return;
     case VK_DOWN:
     case VK_NEXT:
         if (n == 0)
             return;
-        choose(hwnd, s.cur < 0 ? 0
-                               : std::min(n - 1, s.cur + (vk == VK_NEXT ? visible_rows(hwnd) : 1)));
+        choose(hwnd,
+               s.cur < 0 ? 0 : std::min(n - 1, s.cur + (vk == VK_NEXT ? visible_rows(hwnd) : 1)));
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -298,9 +310,9 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             edit_style |= WS_DISABLED;
         RECT rc;
         GetClientRect(hwnd, &rc);
-        HWND edit = CreateWindowEx(0, kEditClass, cs && cs->lpszName ? cs->lpszName : "",
-                                   edit_style, 0, 0, 1, 1, hwnd, kEditId, GetWindowInstance(hwnd),
-                                   nullptr);
+        HWND edit =
+            CreateWindowEx(0, kEditClass, cs && cs->lpszName ? cs->lpszName : "", edit_style, 0, 0,
+                           1, 1, hwnd, kEditId, GetWindowInstance(hwnd), nullptr);
         if (!edit)
             return -1;
         state(hwnd).edit = edit;
@@ -308,7 +320,8 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT wr;
         GetWindowRect(hwnd, &wr);
         SetWindowPos(hwnd, 0, 0, 0, static_cast<INT>(wr.right - wr.left),
-                     static_cast<INT>(field_height(hwnd)), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     static_cast<INT>(field_height(hwnd)),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         layout(hwnd);
         return 0;
     }
@@ -321,9 +334,13 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     }
-    case WM_SIZE: layout(hwnd); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_ERASEBKGND: return 1;
+    case WM_SIZE:
+        layout(hwnd);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
@@ -339,10 +356,12 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT wr;
         GetWindowRect(hwnd, &wr);
         SetWindowPos(hwnd, 0, 0, 0, static_cast<INT>(wr.right - wr.left),
-                     static_cast<INT>(field_height(hwnd)), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     static_cast<INT>(field_height(hwnd)),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    case WM_GETFONT: return state(hwnd).font;
+    case WM_GETFONT:
+        return state(hwnd).font;
     case WM_SETFOCUS: {
         ComboState& s = state(hwnd);
         if (s.edit) {
@@ -393,19 +412,25 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!s.quiet)
                 notify_parent(hwnd, CBN_EDITUPDATE);
             break;
-        case EN_SETFOCUS: notify_parent(hwnd, CBN_SETFOCUS); break;
+        case EN_SETFOCUS:
+            notify_parent(hwnd, CBN_SETFOCUS);
+            break;
         case EN_KILLFOCUS:
             close_list(hwnd, true);
             if (IsWindow(hwnd))
                 notify_parent(hwnd, CBN_KILLFOCUS);
             break;
-        case EN_MAXTEXT: break;
-        default: break;
+        case EN_MAXTEXT:
+            break;
+        default:
+            break;
         }
         return 0;
     }
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: key(hwnd, msg, wParam); return 0;
+    case WM_SYSKEYDOWN:
+        key(hwnd, msg, wParam);
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         ComboState& s = state(hwnd);
@@ -426,7 +451,8 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (window_style(hwnd) & CBS_SORT) {
             index = 0;
             while (index < static_cast<int>(s.items.size()) &&
-                   lstrcmpi(s.items[static_cast<size_t>(index)].text.c_str(), text ? text : "") <= 0)
+                   lstrcmpi(s.items[static_cast<size_t>(index)].text.c_str(), text ? text : "") <=
+                       0)
                 ++index;
         }
         return insert(hwnd, index, text);
@@ -460,8 +486,10 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         set_edit_text(hwnd, "");
         return CB_OKAY;
     }
-    case CB_GETCOUNT: return static_cast<LRESULT>(state(hwnd).items.size());
-    case CB_GETCURSEL: return state(hwnd).cur;
+    case CB_GETCOUNT:
+        return static_cast<LRESULT>(state(hwnd).items.size());
+    case CB_GETCURSEL:
+        return state(hwnd).cur;
     case CB_SETCURSEL: {
         ComboState& s = state(hwnd);
         int index = static_cast<INT>(wParam);
@@ -493,8 +521,10 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return CB_ERR;
         return static_cast<LRESULT>(s.items[static_cast<size_t>(index)].text.size());
     }
-    case CB_FINDSTRING: return find(hwnd, wParam, reinterpret_cast<LPCSTR>(lParam), false);
-    case CB_FINDSTRINGEXACT: return find(hwnd, wParam, reinterpret_cast<LPCSTR>(lParam), true);
+    case CB_FINDSTRING:
+        return find(hwnd, wParam, reinterpret_cast<LPCSTR>(lParam), false);
+    case CB_FINDSTRINGEXACT:
+        return find(hwnd, wParam, reinterpret_cast<LPCSTR>(lParam), true);
     case CB_SELECTSTRING: {
         LRESULT i = find(hwnd, wParam, reinterpret_cast<LPCSTR>(lParam), false);
         if (i == CB_ERR)
@@ -533,7 +563,8 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         else
             close_list(hwnd, true);
         return TRUE;
-    case CB_GETDROPPEDSTATE: return state(hwnd).dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDSTATE:
+        return state(hwnd).dropped ? TRUE : FALSE;
     case CB_GETDROPPEDCONTROLRECT: {
         auto* rc = reinterpret_cast<RECT*>(lParam);
         if (rc) {
@@ -542,12 +573,19 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return CB_OKAY;
     }
-    case CB_GETITEMHEIGHT: return item_height(hwnd);
-    case CB_SETITEMHEIGHT: return CB_ERR;
-    case CB_SETEXTENDEDUI: state(hwnd).extended_ui = wParam != 0; return CB_OKAY;
-    case CB_GETEXTENDEDUI: return state(hwnd).extended_ui ? TRUE : FALSE;
-    case CB_DIR: return CB_ERR;
-    default: break;
+    case CB_GETITEMHEIGHT:
+        return item_height(hwnd);
+    case CB_SETITEMHEIGHT:
+        return CB_ERR;
+    case CB_SETEXTENDEDUI:
+        state(hwnd).extended_ui = wParam != 0;
+        return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+        return state(hwnd).extended_ui ? TRUE : FALSE;
+    case CB_DIR:
+        return CB_ERR;
+    default:
+        break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -567,8 +605,10 @@ LRESULT combo_list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return i < static_cast<int>(state(combo).items.size()) ? i : -1;
     };
     switch (msg) {
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
@@ -576,8 +616,8 @@ LRESULT combo_list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT rc;
         GetClientRect(hwnd, &rc);
         HWND parent = GetParent(combo);
-        HBRUSH brush = parent ? static_cast<HBRUSH>(SendMessage(
-                                    parent, WM_CTLCOLOR, hdc, MAKELPARAM(hwnd, CTLCOLOR_LISTBOX)))
+        HBRUSH brush = parent ? static_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLOR, hdc,
+                                                                MAKELPARAM(hwnd, CTLCOLOR_LISTBOX)))
                               : 0;
         if (!brush)
             brush = default_ctlcolor(hdc, CTLCOLOR_LISTBOX);
@@ -632,7 +672,8 @@ LRESULT combo_list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    default: break;
+    default:
+        break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

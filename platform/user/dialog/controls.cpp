@@ -71,6 +71,8 @@ std::string& clipboard_text() {
 
 namespace dialog {
 
-void register_classes() { detail::ensure_classes(); }
+void register_classes() {
+    detail::ensure_classes();
+}
 
 } // namespace dialog

@@ -54,9 +54,9 @@ void choose_font(const Template& t, DialogRecord* rec) {
     }
     // Point size at the display's 96 pixels per inch; dialog fonts are bold.
     INT height = static_cast<INT>(-((t.point_size * 96 + 36) / 72));
-    HFONT font = CreateFont(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                            t.face.c_str());
+    HFONT font =
+        CreateFont(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, t.face.c_str());
     if (!font)
         return;
     rec->font = font;
@@ -77,8 +77,12 @@ void choose_font(const Template& t, DialogRecord* rec) {
         rec->cy_base = tm.tmHeight;
 }
 
-INT to_px_x(INT du, const DialogRecord& rec) { return static_cast<INT>(du * rec.cx_base / 4); }
-INT to_px_y(INT du, const DialogRecord& rec) { return static_cast<INT>(du * rec.cy_base / 8); }
+INT to_px_x(INT du, const DialogRecord& rec) {
+    return static_cast<INT>(du * rec.cx_base / 4);
+}
+INT to_px_y(INT du, const DialogRecord& rec) {
+    return static_cast<INT>(du * rec.cy_base / 8);
+}
 
 const uint8_t* load_template(HINSTANCE instance, LPCSTR name, size_t* size) {
     HRSRC res = FindResource(instance, name, RT_DIALOG);
@@ -172,10 +176,10 @@ HWND create_dialog(HINSTANCE instance, const Template& t, HWND owner, DLGPROC pr
     }
     const char* cls = t.class_name.empty() ? kDialogClass : t.class_name.c_str();
     g_pending = rec;
-    HWND hDlg = CreateWindowEx(exstyle, cls, t.caption.c_str(), style & ~WS_VISIBLE, rc.left,
-                               rc.top, static_cast<INT>(rc.right - rc.left),
-                               static_cast<INT>(rc.bottom - rc.top), parent, menu, instance,
-                               nullptr);
+    HWND hDlg =
+        CreateWindowEx(exstyle, cls, t.caption.c_str(), style & ~WS_VISIBLE, rc.left, rc.top,
+                       static_cast<INT>(rc.right - rc.left), static_cast<INT>(rc.bottom - rc.top),
+                       parent, menu, instance, nullptr);
     if (g_pending == rec)
         g_pending.reset();
     if (!hDlg) {
@@ -194,10 +198,10 @@ HWND create_dialog(HINSTANCE instance, const Template& t, HWND owner, DLGPROC pr
         SendMessage(hDlg, WM_SETFONT, rec->font, 0);
 
     for (const TemplateItem& it : t.items) {
-        HWND ctl = CreateWindowEx(
-            0, it.class_name.c_str(), it.text.c_str(), it.style | WS_CHILD, to_px_x(it.x, *rec),
-            to_px_y(it.y, *rec), to_px_x(it.cx, *rec), to_px_y(it.cy, *rec), hDlg, it.id, instance,
-            it.data.empty() ? nullptr : const_cast<uint8_t*>(it.data.data()));
+        HWND ctl = CreateWindowEx(0, it.class_name.c_str(), it.text.c_str(), it.style | WS_CHILD,
+                                  to_px_x(it.x, *rec), to_px_y(it.y, *rec), to_px_x(it.cx, *rec),
+                                  to_px_y(it.cy, *rec), hDlg, it.id, instance,
+                                  it.data.empty() ? nullptr : const_cast<uint8_t*>(it.data.data()));
         if (!ctl) {
             DestroyWindow(hDlg);
             return 0;

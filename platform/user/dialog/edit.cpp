@@ -35,10 +35,16 @@ std::map<HWND, EditState>& states() {
     return map;
 }
 
-EditState& state(HWND hwnd) { return states()[hwnd]; }
+EditState& state(HWND hwnd) {
+    return states()[hwnd];
+}
 
-int sel_start(const EditState& s) { return std::min(s.anchor, s.caret); }
-int sel_end(const EditState& s) { return std::max(s.anchor, s.caret); }
+int sel_start(const EditState& s) {
+    return std::min(s.anchor, s.caret);
+}
+int sel_end(const EditState& s) {
+    return std::max(s.anchor, s.caret);
+}
 
 std::string display(const EditState& s) {
     return s.password ? std::string(s.text.size(), s.password) : s.text;
@@ -173,7 +179,9 @@ void redraw_now(HWND hwnd) {
     ValidateRect(hwnd, nullptr);
 }
 
-void notify(HWND hwnd, WORD code) { notify_parent(hwnd, code); }
+void notify(HWND hwnd, WORD code) {
+    notify_parent(hwnd, code);
+}
 
 // Keeps the window system's copy of the text (GetWindowText without a message) in step.
 void sync_text(HWND hwnd, const EditState& s) {
@@ -251,7 +259,9 @@ void copy_selection(HWND hwnd) {
         clipboard_text() = s.text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
 }
 
-bool read_only(HWND hwnd) { return (window_style(hwnd) & ES_READONLY) != 0; }
+bool read_only(HWND hwnd) {
+    return (window_style(hwnd) & ES_READONLY) != 0;
+}
 
 void cut(HWND hwnd) {
     EditState& s = state(hwnd);
@@ -287,7 +297,9 @@ int index_at(HWND hwnd, int x) {
     return best;
 }
 
-bool is_word_char(char c) { return IsCharAlphaNumeric(c) != 0; }
+bool is_word_char(char c) {
+    return IsCharAlphaNumeric(c) != 0;
+}
 
 int word_left(const std::string& t, int pos) {
     while (pos > 0 && !is_word_char(t[static_cast<size_t>(pos - 1)]))
@@ -337,8 +349,12 @@ bool key_down(HWND hwnd, UINT vk) {
         else
             move_caret(hwnd, ctrl ? word_right(s.text, s.caret) : s.caret + 1, shift);
         return true;
-    case VK_HOME: move_caret(hwnd, 0, shift); return true;
-    case VK_END: move_caret(hwnd, n, shift); return true;
+    case VK_HOME:
+        move_caret(hwnd, 0, shift);
+        return true;
+    case VK_END:
+        move_caret(hwnd, n, shift);
+        return true;
     case VK_DELETE:
         if (shift) {
             cut(hwnd);
@@ -362,16 +378,23 @@ bool key_down(HWND hwnd, UINT vk) {
         else if (shift)
             paste(hwnd);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 void char_typed(HWND hwnd, uint8_t ch) {
     EditState& s = state(hwnd);
     switch (ch) {
-    case 3: copy_selection(hwnd); return;   // Ctrl+C
-    case 22: paste(hwnd); return;           // Ctrl+V
-    case 24: cut(hwnd); return;             // Ctrl+X
+    case 3:
+        copy_selection(hwnd);
+        return; // Ctrl+C
+    case 22:
+        paste(hwnd);
+        return; // Ctrl+V
+    case 24:
+        cut(hwnd);
+        return; // Ctrl+X
     case VK_BACK:
         if (read_only(hwnd)) {
             MessageBeep(0);
@@ -384,7 +407,8 @@ void char_typed(HWND hwnd, uint8_t ch) {
         }
         replace_selection(hwnd, "");
         return;
-    default: break;
+    default:
+        break;
     }
     if (ch < 0x20 || ch == 0x7F)
         return;
@@ -508,9 +532,9 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN: {
         EditState& s = state(hwnd);
-        if (s.in_combo && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 ||
-                           wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_PRIOR ||
-                           wParam == VK_NEXT)) {
+        if (s.in_combo &&
+            (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_RETURN ||
+             wParam == VK_ESCAPE || wParam == VK_PRIOR || wParam == VK_NEXT)) {
             SendMessage(GetParent(hwnd), msg, wParam, lParam);
             return 0;
         }
@@ -563,9 +587,15 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         move_caret(hwnd, b, true);
         return 0;
     }
-    case WM_CUT: cut(hwnd); return 0;
-    case WM_COPY: copy_selection(hwnd); return 0;
-    case WM_PASTE: paste(hwnd); return 0;
+    case WM_CUT:
+        cut(hwnd);
+        return 0;
+    case WM_COPY:
+        copy_selection(hwnd);
+        return 0;
+    case WM_PASTE:
+        paste(hwnd);
+        return 0;
     case WM_CLEAR:
         if (!read_only(hwnd))
             replace_selection(hwnd, "");
@@ -595,8 +625,11 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_REPLACESEL:
         replace_selection(hwnd, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
         return 0;
-    case EM_GETMODIFY: return state(hwnd).modified ? 1 : 0;
-    case EM_SETMODIFY: state(hwnd).modified = wParam != 0; return 0;
+    case EM_GETMODIFY:
+        return state(hwnd).modified ? 1 : 0;
+    case EM_SETMODIFY:
+        state(hwnd).modified = wParam != 0;
+        return 0;
     case EM_LIMITTEXT:
         state(hwnd).limit = wParam ? static_cast<int>(wParam) : kDefaultLimit;
         return 0;
@@ -609,17 +642,22 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
-    case EM_GETPASSWORDCHAR: return static_cast<uint8_t>(state(hwnd).password);
+    case EM_GETPASSWORDCHAR:
+        return static_cast<uint8_t>(state(hwnd).password);
     case EM_SETREADONLY: {
         DWORD style = window_style(hwnd);
         style = wParam ? (style | ES_READONLY) : (style & ~ES_READONLY);
         SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style));
         return TRUE;
     }
-    case EM_GETLINECOUNT: return 1;
-    case EM_LINEINDEX: return 0;
-    case EM_LINELENGTH: return static_cast<LRESULT>(state(hwnd).text.size());
-    case EM_GETFIRSTVISIBLELINE: return 0;
+    case EM_GETLINECOUNT:
+        return 1;
+    case EM_LINEINDEX:
+        return 0;
+    case EM_LINELENGTH:
+        return static_cast<LRESULT>(state(hwnd).text.size());
+    case EM_GETFIRSTVISIBLELINE:
+        return 0;
     case EM_GETLINE: {
         auto* buf = reinterpret_cast<char*>(lParam);
         if (!buf)
@@ -641,8 +679,10 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_CANUNDO:
     case EM_UNDO:
-    case EM_EMPTYUNDOBUFFER: return 0;
-    default: break;
+    case EM_EMPTYUNDOBUFFER:
+        return 0;
+    default:
+        break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -22,8 +22,8 @@ struct TemplateItem {
     INT x = 0, y = 0, cx = 0, cy = 0; // dialog units
     WORD id = 0;
     DWORD style = 0;
-    std::string class_name; // "BUTTON", "EDIT", ... or the template's own class name
-    std::string text;       // an ordinal text reads "#n"
+    std::string class_name;    // "BUTTON", "EDIT", ... or the template's own class name
+    std::string text;          // an ordinal text reads "#n"
     std::vector<uint8_t> data; // creation data handed to WM_CREATE
 };
 
@@ -66,8 +66,8 @@ HWND parent_dialog(HWND hwnd);
 extern const char* const kDialogClass;
 
 // Creates a dialog from a parsed template. Returns 0 on failure.
-HWND create_dialog(HINSTANCE instance, const Template& tmpl, HWND owner, DLGPROC proc,
-                   LPARAM param, bool modal);
+HWND create_dialog(HINSTANCE instance, const Template& tmpl, HWND owner, DLGPROC proc, LPARAM param,
+                   bool modal);
 // Runs a modal loop for a dialog made by create_dialog(..., modal = true), destroys it and
 // answers its result.
 INT run_modal(HWND hDlg);
@@ -103,9 +103,9 @@ LRESULT dialog_class_proc(HWND, UINT, WPARAM, LPARAM);
 
 // Private messages of our own classes (above the classic control ranges and away from
 // the program's WM_USER + 100 messages).
-constexpr UINT kBmClick = WM_USER + 0x7F0;     // a complete click (mnemonic, Enter)
-constexpr UINT kBmIsButton = WM_USER + 0x7F1;  // answers the BS_* type + 1
-constexpr UINT kEmInCombo = WM_USER + 0x7F2;   // the edit field of a combo box
+constexpr UINT kBmClick = WM_USER + 0x7F0;    // a complete click (mnemonic, Enter)
+constexpr UINT kBmIsButton = WM_USER + 0x7F1; // answers the BS_* type + 1
+constexpr UINT kEmInCombo = WM_USER + 0x7F2;  // the edit field of a combo box
 
 // True while set_dialog_focus moves the focus by an arrow key.
 extern bool g_arrow_focus;

@@ -9,7 +9,9 @@ namespace dialog::detail {
 
 bool g_arrow_focus = false;
 
-DWORD window_style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD window_style(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
 
 std::string window_text(HWND hwnd) {
     INT len = GetWindowTextLength(hwnd);
@@ -20,8 +22,8 @@ std::string window_text(HWND hwnd) {
 }
 
 char upper_char(char c) {
-    auto u = reinterpret_cast<uintptr_t>(AnsiUpper(reinterpret_cast<LPSTR>(
-        static_cast<uintptr_t>(static_cast<uint8_t>(c)))));
+    auto u = reinterpret_cast<uintptr_t>(
+        AnsiUpper(reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<uint8_t>(c)))));
     return static_cast<char>(u & 0xFF);
 }
 
@@ -47,8 +49,7 @@ HWND direct_child(HWND hDlg, HWND hwnd) {
 namespace {
 
 LRESULT dlg_code(HWND hwnd, MSG* msg = nullptr) {
-    return SendMessage(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0,
-                       reinterpret_cast<LPARAM>(msg));
+    return SendMessage(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
 }
 
 // Visible and enabled by its own style: a dialog's items qualify while the dialog itself
@@ -58,7 +59,9 @@ bool usable(HWND hwnd) {
     return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
-bool is_own_button(HWND hwnd) { return SendMessage(hwnd, kBmIsButton, 0, 0) != 0; }
+bool is_own_button(HWND hwnd) {
+    return SendMessage(hwnd, kBmIsButton, 0, 0) != 0;
+}
 
 // Sends the dialog a command as if the button with that id had been clicked.
 void press_button(HWND hDlg, INT id) {

@@ -34,39 +34,60 @@ std::map<HWND, BoxInfo>& boxes() {
 
 const char* button_text(WORD id) {
     switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "&Abort";
-    case IDRETRY: return "&Retry";
-    case IDIGNORE: return "&Ignore";
-    case IDYES: return "&Yes";
-    case IDNO: return "&No";
-    default: return "";
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDABORT:
+        return "&Abort";
+    case IDRETRY:
+        return "&Retry";
+    case IDIGNORE:
+        return "&Ignore";
+    case IDYES:
+        return "&Yes";
+    case IDNO:
+        return "&No";
+    default:
+        return "";
     }
 }
 
 std::vector<WORD> buttons_of(UINT style) {
     switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
     }
 }
 
 LPCSTR icon_of(UINT style) {
     switch (style & MB_ICONMASK) {
-    case MB_ICONHAND: return IDI_HAND;
-    case MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-    case MB_ICONASTERISK: return IDI_ASTERISK;
-    default: return nullptr;
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+        return IDI_ASTERISK;
+    default:
+        return nullptr;
     }
 }
 
-int even(int v) { return (v + 1) & ~1; }
+int even(int v) {
+    return (v + 1) & ~1;
+}
 
 BOOL box_proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -101,10 +122,10 @@ BOOL box_proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
         boxes().erase(hDlg);
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
-
 
 BOOL collect_enabled(HWND hwnd, LPARAM lParam) {
     auto* list = reinterpret_cast<std::vector<HWND>*>(lParam);
@@ -162,8 +183,8 @@ INT MessageBox(HWND hwndOwner, LPCSTR lpszText, LPCSTR lpszTitle, UINT fuStyle) 
     int top_h = std::max(text_h, icon ? kIcon : 0);
     int text_y = kMargin + (top_h - text_h) / 2 / 2 * 2;
     int buttons_w = nb * button_w + (nb - 1) * kGap;
-    int client_w = std::max({text_x + text_w + kMargin + 4, buttons_w + 2 * kMargin,
-                             even(cap.cx + 64)});
+    int client_w =
+        std::max({text_x + text_w + kMargin + 4, buttons_w + 2 * kMargin, even(cap.cx + 64)});
     client_w = std::min(even(client_w), even(screen_w - 16));
     int buttons_y = kMargin + top_h + kMargin + 4;
     int client_h = even(buttons_y + kButtonHeight + kMargin);

@@ -19,7 +19,9 @@ std::map<HWND, StaticState>& states() {
     return map;
 }
 
-DWORD type_of(HWND hwnd) { return window_style(hwnd) & 0x0F; }
+DWORD type_of(HWND hwnd) {
+    return window_style(hwnd) & 0x0F;
+}
 
 bool is_text(DWORD t) {
     return t == SS_LEFT || t == SS_CENTER || t == SS_RIGHT || t == SS_SIMPLE ||
@@ -53,12 +55,24 @@ void paint(HWND hwnd, HDC hdc) {
     DWORD style = window_style(hwnd);
     DWORD t = style & 0x0F;
     switch (t) {
-    case SS_BLACKRECT: FillRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
-    case SS_GRAYRECT: FillRect(hdc, &rc, GetSysColorBrush(COLOR_BACKGROUND)); return;
-    case SS_WHITERECT: FillRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOW)); return;
-    case SS_BLACKFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
-    case SS_GRAYFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BACKGROUND)); return;
-    case SS_WHITEFRAME: FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOW)); return;
+    case SS_BLACKRECT:
+        FillRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+        return;
+    case SS_GRAYRECT:
+        FillRect(hdc, &rc, GetSysColorBrush(COLOR_BACKGROUND));
+        return;
+    case SS_WHITERECT:
+        FillRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOW));
+        return;
+    case SS_BLACKFRAME:
+        FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+        return;
+    case SS_GRAYFRAME:
+        FrameRect(hdc, &rc, GetSysColorBrush(COLOR_BACKGROUND));
+        return;
+    case SS_WHITEFRAME:
+        FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOW));
+        return;
     case SS_ICON: {
         HBRUSH brush = control_brush(hwnd, hdc, CTLCOLOR_STATIC);
         FillRect(hdc, &rc, brush);
@@ -67,7 +81,8 @@ void paint(HWND hwnd, HDC hdc) {
             DrawIcon(hdc, 0, 0, icon);
         return;
     }
-    default: break;
+    default:
+        break;
     }
     if (!is_text(t))
         return;
