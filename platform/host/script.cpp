@@ -12,7 +12,7 @@ namespace host {
 
 namespace {
 
-constexpr uint32_t kMaxWaitMs = 1u << 30; // a script runs for at most about 12 days
+constexpr uint32_t kMaxScriptMs = 1u << 30; // a script runs for at most about 12 days
 
 bool is_space(char c) {
     return c == ' ' || c == '\t';
@@ -70,6 +70,8 @@ bool parse_script(std::string_view text, std::string_view file_name, Script* out
     uint32_t script_time = 0; // only `wait` moves it
     uint32_t last_time = 0;   // when the command above happens
     int line_no = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3); // an editor's UTF-8 signature
 
     auto fail = [&](const std::string& what) {
         *error = std::string(file_name) + ":" + std::to_string(line_no) + ": " + what;
@@ -121,8 +123,10 @@ bool parse_script(std::string_view text, std::string_view file_name, Script* out
         std::vector<std::string_view> args = words(rest);
         if (command == "wait") {
             uint32_t ms = 0;
-            if (args.size() != 1 || !number(args[0], &ms) || ms > kMaxWaitMs)
+            if (args.size() != 1 || !number(args[0], &ms))
                 return fail("'wait' needs a number of milliseconds");
+            if (ms > kMaxScriptMs - script_time)
+                return fail("the script's waits add up to more than 12 days");
             script_time += ms;
             continue;
         }

@@ -119,6 +119,8 @@ public:
 private:
     void handle(const SDL_Event& e);
     void text_input(const char* utf8);
+    // The releases of keys held when the window lost the keyboard never reach it.
+    void release_keys();
     // The factor by which the window shows the screen.
     double view_scale() const;
 
@@ -254,6 +256,8 @@ void SdlDisplay::handle(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             render_needed_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            release_keys();
         break;
     case SDL_MOUSEMOTION: {
         int x = e.motion.x, y = e.motion.y;
@@ -325,6 +329,14 @@ void SdlDisplay::text_input(const char* utf8) {
     for (size_t i = from; i < text.size(); ++i) {
         post_key(InputKind::KeyDown, 0, 0, false, static_cast<uint8_t>(text[i]));
         post_key(InputKind::KeyUp, 0, 0, false, 0);
+    }
+}
+
+void SdlDisplay::release_keys() {
+    for (uint16_t v = 1; v < 256; ++v) {
+        if (v == vk::LBUTTON || v == vk::RBUTTON || v == vk::MBUTTON || !key_down(v))
+            continue;
+        post_key(InputKind::KeyUp, v, vk::scan_code(v), vk::extended(v), 0);
     }
 }
 

@@ -16,7 +16,7 @@ host::Script parse_ok(std::string_view text) {
 }
 
 TEST(Script, OnlyWaitAdvancesScriptTime) {
-    host::Script s = parse_ok("# a comment\n"
+    host::Script s = parse_ok("\xEF\xBB\xBF# a comment\n"
                               "\n"
                               "move 10 20\n"
                               "wait 100\r\n"
@@ -70,6 +70,7 @@ TEST(Script, MalformedLinesAreNamed) {
         {"wait\n", "ev.txt:1:"},
         {"wait -5\n", "ev.txt:1:"},
         {"wait 1.5\n", "ev.txt:1:"},
+        {"wait 600000000\nwait 600000000\n", "ev.txt:2:"},
         {"\n\nmove 10\n", "ev.txt:3:"},
         {"click a b\n", "ev.txt:1:"},
         {"down 1 2 3\n", "ev.txt:1:"},
