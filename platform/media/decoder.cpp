@@ -472,9 +472,11 @@ bool Decoder::scale_to(uint32_t* dst, int width, int height, int stride) {
         return false;
     }
     AVFrame* f = d.vframe;
+    // Enlarging: the fast bilinear filter looks the same and costs a third. Reducing:
+    // the full filter, which averages the pixels a target pixel covers.
+    int flags = (width >= f->width && height >= f->height) ? SWS_FAST_BILINEAR : SWS_BILINEAR;
     d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                 width, height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
-                                 nullptr);
+                                 width, height, AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr);
     if (!d.sws) {
         return false;
     }
