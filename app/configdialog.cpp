@@ -7,9 +7,12 @@
 
 IMPLEMENT_DYNAMIC(CConfigDialog, CDialog)
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CConfigDialog, CDialog)
-ON_REGISTERED_MESSAGE(MyHelpMessage, OnHelpMessage)
+    ON_REGISTERED_MESSAGE(MyHelpMessage, OnHelpMessage)
+    ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
+// clang-format on
 
 CConfigDialog::CConfigDialog()
     : CDialog(DLG_SCRNSAVECONFIGURE, CWnd::FindWindow(nullptr, "Desktop")),
@@ -31,4 +34,13 @@ void CConfigDialog::ShowHelp() {
 LRESULT CConfigDialog::OnHelpMessage(WPARAM, LPARAM) {
     ShowHelp();
     return 0;
+}
+
+void CConfigDialog::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+    if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_BUTTON &&
+        !CWnd::FromHandlePermanent(lpDrawItemStruct->hwndItem)) {
+        scrnsave::draw_plain_button(lpDrawItemStruct);
+        return;
+    }
+    CDialog::OnDrawItem(nIDCtl, lpDrawItemStruct);
 }

@@ -22,5 +22,8 @@ public:
 
 protected:
     LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam);
+    // Owner-drawn buttons with an object of their own draw themselves; the others get a
+    // plain face, so the dialog is usable before any picture button is bound.
+    void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
     DECLARE_MESSAGE_MAP()
 };

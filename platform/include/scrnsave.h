@@ -146,4 +146,9 @@ bool password_matches(const char* typed);
 // Stores the hash of `password` ("" removes the password). False when it cannot.
 bool store_password(const char* password);
 
+// Draws an owner-drawn push button plainly: a light-gray face with a bevel, its caption,
+// pressed, disabled and focus looks. For dialogs whose buttons have no pictures of
+// their own (yet).
+void draw_plain_button(const DRAWITEMSTRUCT* lpDrawItem);
+
 } // namespace scrnsave

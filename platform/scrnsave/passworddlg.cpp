@@ -23,14 +23,14 @@ struct TypedPassword {
     bool empty() const { return text[0] == '\0'; }
 };
 
+// Centres a saver dialog and keeps it above the saver, which is a top-most window.
 void centre_on_screen(HWND hDlg) {
     RECT rc;
     GetWindowRect(hDlg, &rc);
     const INT cx = static_cast<INT>(rc.right - rc.left);
     const INT cy = static_cast<INT>(rc.bottom - rc.top);
-    SetWindowPos(hDlg, 0, static_cast<INT>((GetSystemMetrics(SM_CXSCREEN) - cx) / 2),
-                 static_cast<INT>((GetSystemMetrics(SM_CYSCREEN) - cy) / 2), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(hDlg, HWND_TOPMOST, static_cast<INT>((GetSystemMetrics(SM_CXSCREEN) - cx) / 2),
+                 static_cast<INT>((GetSystemMetrics(SM_CYSCREEN) - cy) / 2), 0, 0, SWP_NOSIZE);
 }
 
 void set_system_icon(HWND hDlg, LPCSTR lpszIcon) {
@@ -63,16 +63,66 @@ void update_change_password_items(HWND hDlg) {
     }
 }
 
+// The procedure of the plain dialog classes: owner-drawn buttons get a plain face.
+LRESULT PlainDialogClassProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DRAWITEM && lParam) {
+        auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (dis->CtlType == ODT_BUTTON) {
+            scrnsave::draw_plain_button(dis);
+            return TRUE;
+        }
+    }
+    return DefDlgProc(hDlg, msg, wParam, lParam);
+}
+
 } // namespace
 
 namespace scrnsave {
+
+void draw_plain_button(const DRAWITEMSTRUCT* dis) {
+    HDC hdc = dis->hDC;
+    RECT rc = dis->rcItem;
+    const bool pressed = dis->itemState & ODS_SELECTED;
+    const bool disabled = dis->itemState & (ODS_DISABLED | ODS_GRAYED);
+    FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    FrameRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RECT bevel = rc;
+    InflateRect(&bevel, -1, -1);
+    HPEN light = CreatePen(PS_SOLID, 1, pressed ? RGB(128, 128, 128) : RGB(255, 255, 255));
+    HPEN dark = CreatePen(PS_SOLID, 1, pressed ? RGB(255, 255, 255) : RGB(128, 128, 128));
+    HGDIOBJ old = SelectObject(hdc, light);
+    MoveTo(hdc, bevel.left, static_cast<INT>(bevel.bottom - 1));
+    LineTo(hdc, bevel.left, bevel.top);
+    LineTo(hdc, bevel.right, bevel.top);
+    SelectObject(hdc, dark);
+    MoveTo(hdc, static_cast<INT>(bevel.right - 1), static_cast<INT>(bevel.top + 1));
+    LineTo(hdc, static_cast<INT>(bevel.right - 1), static_cast<INT>(bevel.bottom - 1));
+    LineTo(hdc, bevel.left, static_cast<INT>(bevel.bottom - 1));
+    SelectObject(hdc, old);
+    DeleteObject(light);
+    DeleteObject(dark);
+
+    char text[64] = {};
+    GetWindowText(dis->hwndItem, text, sizeof text);
+    RECT rcText = rc;
+    if (pressed)
+        OffsetRect(&rcText, 1, 1);
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, disabled ? RGB(128, 128, 128) : RGB(0, 0, 0));
+    DrawText(hdc, text, -1, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (dis->itemState & ODS_FOCUS) {
+        RECT focus = rc;
+        InflateRect(&focus, -4, -4);
+        DrawFocusRect(hdc, &focus);
+    }
+}
 
 void ensure_dialog_class(LPCSTR lpszClassName, UINT style) {
     WNDCLASS wc{};
     if (GetClassInfo(hMainInstance, lpszClassName, &wc))
         return;
     wc.style = style;
-    wc.lpfnWndProc = DefDlgProc;
+    wc.lpfnWndProc = PlainDialogClassProc;
     wc.cbWndExtra = DLGWINDOWEXTRA;
     wc.hInstance = hMainInstance;
     wc.hCursor = LoadCursor(0, IDC_ARROW);

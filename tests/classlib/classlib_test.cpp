@@ -84,18 +84,20 @@ public:
 
 UINT CProbeWnd::s_nRegistered = 0;
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
-ON_WM_CREATE()
-ON_WM_TIMER()
-ON_WM_LBUTTONDOWN()
-ON_WM_KEYDOWN()
-ON_WM_NCHITTEST()
-ON_MESSAGE(WM_USER + 5, OnCustom)
-ON_REGISTERED_MESSAGE(CProbeWnd::s_nRegistered, OnRegistered)
-ON_COMMAND(200, OnMenuCommand)
-ON_COMMAND_RANGE(300, 302, OnRange)
-ON_EN_CHANGE(400, OnEditChange)
+    ON_WM_CREATE()
+    ON_WM_TIMER()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_KEYDOWN()
+    ON_WM_NCHITTEST()
+    ON_MESSAGE(WM_USER + 5, OnCustom)
+    ON_REGISTERED_MESSAGE(CProbeWnd::s_nRegistered, OnRegistered)
+    ON_COMMAND(200, OnMenuCommand)
+    ON_COMMAND_RANGE(300, 302, OnRange)
+    ON_EN_CHANGE(400, OnEditChange)
 END_MESSAGE_MAP()
+// clang-format on
 
 // A derived class whose own table replaces one handler and inherits the rest.
 class CDerivedProbe : public CProbeWnd {
@@ -104,9 +106,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDerivedProbe, CProbeWnd)
-ON_WM_TIMER()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
+// clang-format on
 
 CRect kRect(10, 10, 110, 60);
 
@@ -266,9 +270,11 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CTestDialog, CDialog)
-ON_WM_TIMER()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
+// clang-format on
 
 TEST_F(ClassLib, ModalDialogExchangesDataOnOk) {
     CTestDialog dlg;
@@ -306,10 +312,12 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CPaintProbe, CWnd)
-ON_WM_PAINT()
-ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
+// clang-format on
 
 TEST_F(ClassLib, PaintDcAndGdiWrappersDrawOnTheScreen) {
     CPaintProbe wnd;

@@ -1,0 +1,104 @@
+// The saver on a real X display (Xvfb in CI) through the SDL backend: it covers the
+// display in black, a real pointer movement of more than 3 pixels ends it (one of 2 does
+// not), and the process exits 0. Skipped when DISPLAY is not set.
+#include "shell_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace shell_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class SaverProcess {
+public:
+    SaverProcess(const std::string& data, const std::string& trace) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            execl(VANTLE_EXE, VANTLE_EXE, "--data", data.c_str(), "--trace", trace.c_str(), "--",
+                  "/s", nullptr);
+            _exit(127);
+        }
+    }
+    ~SaverProcess() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit status once the process ended within `limit`, else -1.
+    int wait_exit(std::chrono::milliseconds limit) {
+        for (auto until = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < until;) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+TEST(Display, SaverCoversTheDisplayInBlackAndARealMouseMoveEndsIt) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
+    Session s;
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    SaverProcess saver(s.data().string(), trace);
+    bool up = false;
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         !up && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(50ms);
+        up = s.read(trace).find(kSaverClass) != std::string::npos;
+    }
+    ASSERT_TRUE(up) << s.read(trace);
+    std::this_thread::sleep_for(500ms); // the first presentation
+
+    const std::string shot = (s.dir.path / "display.png").string();
+    capture("import -window root png:" + shot + " 2>/dev/null");
+    host_test::Image image;
+    ASSERT_TRUE(host_test::read_png(shot, &image)) << "could not capture the display";
+    size_t lit = 0;
+    for (uint32_t p : image.pixels)
+        lit += (p & 0xFFFFFF) != 0;
+    EXPECT_EQ(lit, 0u) << "of " << image.pixels.size() << " display pixels";
+
+    // Where the pointer is now (the X server may have centred it when its last client
+    // left, before the saver connected) is where the saver started measuring.
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(capture("xdotool getmouselocation").c_str(), "x:%d y:%d", &x, &y), 2);
+    capture("xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y + 1));
+    EXPECT_EQ(saver.wait_exit(600ms), -1) << "2 pixels do not end the saver";
+    capture("xdotool mousemove " + std::to_string(x + 40) + " " + std::to_string(y + 20));
+    EXPECT_EQ(saver.wait_exit(5s), 0);
+    EXPECT_NE(s.read(trace).find("\"ev\":\"exit\",\"status\":0"), std::string::npos);
+}
+
+} // namespace
