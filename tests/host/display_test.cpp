@@ -14,6 +14,9 @@
 #include <thread>
 #include <unistd.h>
 
+// The colour the X server shows at (x, y) of the root window, as 0xRRGGBB (x_pixel.cpp).
+uint32_t root_pixel(int x, int y);
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -191,6 +194,35 @@ TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
     EXPECT_EQ(image.pixels[0], 0xFFFFFFu) << "the first band is white";
     EXPECT_EQ(image.pixels[239 * 320 + 319], 0x000000u) << "the last band is black";
     EXPECT_EQ(image.pixels[100 * 320 + 200], 0xFF0000u);
+}
+
+TEST_F(Display, ScreenIsShownScaledAndChangesReachTheDisplay) {
+    if (root_.width != 1024 || root_.height != 768)
+        GTEST_SKIP() << "wants a 1024x768 display";
+    Demo demo({"--screen", "256x192"}); // exactly 4 x 4 display pixels a screen pixel
+    ASSERT_EQ(demo.wait_line("ready *"), "ready 256 192");
+    find_window("1024x768+0+0");
+    auto shown = [&](int x, int y, uint32_t want) {
+        uint32_t got = 0;
+        for (auto until = std::chrono::steady_clock::now() + 3s;
+             std::chrono::steady_clock::now() < until;) {
+            if ((got = root_pixel(x, y)) == want)
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+        return got;
+    };
+    EXPECT_EQ(shown(64, 100, 0xFFFFFF), 0xFFFFFFu);   // first band
+    EXPECT_EQ(shown(600, 300, 0xFF00FF), 0xFF00FFu);  // screen x 150: fifth band
+    EXPECT_EQ(shown(1020, 764, 0x000000), 0x000000u); // last band
+    capture("xdotool mousemove 900 20 key p");
+    EXPECT_EQ(demo.wait_line("painted"), "painted");
+    EXPECT_EQ(shown(60, 60, 0x123456), 0x123456u);  // inside the painted rectangle
+    EXPECT_EQ(shown(119, 79, 0x123456), 0x123456u); // its last display pixel
+    EXPECT_EQ(shown(130, 60, 0xFFFF00), 0xFFFF00u); // beside it, the second band
+    EXPECT_EQ(shown(60, 36, 0xFFFFFF), 0xFFFFFFu);  // above it
+    capture("xdotool key Escape");
+    EXPECT_EQ(demo.wait_exit(), 0);
 }
 
 TEST_F(Display, RealKeysBecomeVirtualKeysWithTheirCharacters) {

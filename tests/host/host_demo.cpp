@@ -1,7 +1,7 @@
 // Opens the host backend from its command line, fills the screen with colour bands and
 // reports each input event on stdout until a button or Escape is pressed (or the display
-// asks to close); then it exits 0. Run it by hand to see the display at work, or from
-// the display tests.
+// asks to close). P paints a small rectangle.; then it exits 0. Run it by hand to see the display
+// at work, or from the display tests.
 #include "host/host.h"
 
 #include <cstdio>
@@ -43,6 +43,15 @@ int main(int argc, char** argv) {
         case host::InputKind::KeyUp:
             break;
         case host::InputKind::KeyDown:
+            if (e.vk == 'P') {
+                // A small change, presented from its dirty rectangle alone.
+                for (int y = 10; y < 20; ++y)
+                    for (int x = 10; x < 30; ++x)
+                        s.pixels[y * s.width + x] = 0x123456;
+                host::mark_dirty(10, 10, 30, 20);
+                std::printf("painted\n");
+                break;
+            }
             if (e.vk != 0x1B) {
                 std::printf("key vk=%u ch=%u ext=%d scan=%u\n", e.vk, e.ch, e.extended ? 1 : 0,
                             e.scan);
