@@ -53,6 +53,7 @@ void UserTest::SetUp() {
         host::Options o;
         o.headless = true;
         o.events_file = script;
+        o.trace_file = trace_path();
         ASSERT_TRUE(host::start(o));
         user::boot();
         started = true;
@@ -78,6 +79,21 @@ void UserTest::SetUp() {
 }
 
 void UserTest::TearDown() {}
+
+std::string UserTest::trace_path() { return ::testing::TempDir() + "user_tests_trace.jsonl"; }
+
+std::string UserTest::trace_text() {
+    std::string out;
+    if (FILE* f = std::fopen(trace_path().c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            out.append(buf, n);
+        }
+        std::fclose(f);
+    }
+    return out;
+}
 
 HWND UserTest::make(LPCSTR cls, DWORD style, int x, int y, int cx, int cy, HWND parent, WORD id,
                     DWORD ex) {

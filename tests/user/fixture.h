@@ -50,6 +50,9 @@ public:
     void key(bool down, uint16_t vk, uint16_t scan = 0, uint8_t ch = 0, bool repeat = false);
 
     static uint32_t px(int x, int y);
+    // The trace file of the run (written line by line).
+    static std::string trace_path();
+    static std::string trace_text();
     static void fill_screen(uint32_t xrgb);
 };
 

@@ -110,3 +110,64 @@ TEST_F(MiscTest, CaretBlinksByInverting) {
 
 } // namespace
 } // namespace user_test
+
+namespace user_test {
+namespace {
+
+TEST_F(MiscTest, CursorsFromResourceFiles) {
+    HCURSOR reel = LoadCursor(0, "REEL");
+    ASSERT_NE(reel, 0);
+    EXPECT_EQ(LoadCursor(0, "reel"), reel); // loaded once
+    const uint32_t* argb;
+    int w, h, hx, hy;
+    ASSERT_TRUE(user::icon_pixels(reel, &argb, &w, &h, &hx, &hy));
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    EXPECT_EQ(hx, 15);
+    EXPECT_EQ(hy, 15);
+    int opaque = 0, clear = 0;
+    for (int i = 0; i < w * h; ++i) {
+        (argb[i] >> 24 ? opaque : clear)++;
+    }
+    EXPECT_GT(opaque, 0);
+    EXPECT_GT(clear, 0);
+    EXPECT_EQ(LoadCursor(0, "NOSUCHCURSOR"), 0);
+    SetCursor(reel);
+    EXPECT_EQ(GetCursor(), reel);
+}
+
+TEST_F(MiscTest, TraceShowsWindowsAndBeeps) {
+    CreateWindow("Logger", "Shown", WS_POPUP | WS_VISIBLE, 5, 6, 20, 30, 0, 0, 0, nullptr);
+    MessageBeep(0xFFFF);
+    MessageBeep(MB_ICONEXCLAMATION);
+    std::string t = trace_text();
+    EXPECT_NE(t.find("\"ev\":\"window\",\"class\":\"Logger\",\"title\":\"Shown\",\"rect\":[5,6,25,36]"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("\"ev\":\"beep\",\"type\":-1"), std::string::npos) << t;
+    EXPECT_NE(t.find("\"ev\":\"beep\",\"type\":48"), std::string::npos) << t;
+}
+
+TEST_F(MiscTest, CaptionDragMovesTheWindowAndAltF4Closes) {
+    HWND h = CreateWindow("Logger", "Drag", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
+                          10, 200, 100, 0, 0, 0, nullptr);
+    pump();
+    mouse(host::InputKind::ButtonDown, 100, 20);
+    mouse(host::InputKind::MouseMove, 130, 60);
+    mouse(host::InputKind::ButtonUp, 150, 70);
+    pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 10 + 30);
+    EXPECT_EQ(r.top, 10 + 40);
+    EXPECT_EQ(GetCapture(), 0);
+    key(true, VK_MENU);
+    key(true, VK_F4);
+    key(false, VK_F4);
+    key(false, VK_MENU);
+    pump();
+    EXPECT_FALSE(IsWindow(h));
+}
+
+} // namespace
+} // namespace user_test
