@@ -373,9 +373,18 @@ LRESULT button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
-    case WM_ENABLE:
+    case WM_ENABLE: {
+        ButtonState& s = state(hwnd);
+        if (!wParam && (s.tracking || s.spacing)) {
+            // Disabled while pressed: the press is dropped without a click.
+            s.tracking = s.spacing = false;
+            if (GetCapture() == hwnd)
+                ReleaseCapture();
+            s.pushed = false;
+        }
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
+    }
     case WM_SETFOCUS: {
         ButtonState& s = state(hwnd);
         s.focus = true;
