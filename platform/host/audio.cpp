@@ -21,8 +21,11 @@ constexpr int kBeepMs = 120;
 struct Stream {
     SDL_AudioDeviceID device = 0; // 0: the discarding stream
     int rate = 0;
-    // Discarding stream: the clock time, in ms * rate units, at which the queue runs out.
+    // Discarding stream: the clock time, in ms * rate units, at which the queue runs out;
+    // while paused, what is left of the queue in the same units.
     int64_t end_ticks = 0;
+    bool paused = false;
+    int64_t paused_left = 0;
 };
 
 std::mutex g_audio_mutex;
@@ -38,7 +41,7 @@ int64_t now_ticks(const Stream& s) {
 }
 
 size_t discard_queued(const Stream& s) {
-    int64_t left = s.end_ticks - now_ticks(s);
+    int64_t left = s.paused ? s.paused_left : s.end_ticks - now_ticks(s);
     return left <= 0 ? 0 : static_cast<size_t>((left + 999) / 1000);
 }
 
@@ -106,6 +109,8 @@ void audio_queue(int stream, const int16_t* samples, size_t frames) {
     Stream& s = it->second;
     if (s.device) {
         SDL_QueueAudio(s.device, samples, static_cast<Uint32>(frames * 4));
+    } else if (s.paused) {
+        s.paused_left += static_cast<int64_t>(frames) * 1000;
     } else {
         s.end_ticks = std::max(s.end_ticks, now_ticks(s)) + static_cast<int64_t>(frames) * 1000;
     }
@@ -128,6 +133,22 @@ void audio_clear(int stream) {
     if (it->second.device)
         SDL_ClearQueuedAudio(it->second.device);
     it->second.end_ticks = 0;
+    it->second.paused_left = 0;
+}
+
+void audio_pause(int stream, bool paused) {
+    std::lock_guard lock(g_audio_mutex);
+    auto it = g_streams.find(stream);
+    if (it == g_streams.end() || it->second.paused == paused)
+        return;
+    Stream& s = it->second;
+    if (s.device)
+        SDL_PauseAudioDevice(s.device, paused ? 1 : 0);
+    if (paused)
+        s.paused_left = std::max<int64_t>(0, s.end_ticks - now_ticks(s));
+    else
+        s.end_ticks = now_ticks(s) + s.paused_left;
+    s.paused = paused;
 }
 
 void audio_close(int stream) {

@@ -31,7 +31,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 struct State {
     Options options;
-    bool started = false;
 
     std::vector<uint32_t> pixels;
     Screen screen;
@@ -290,7 +289,6 @@ bool start(const Options& options) {
     }
     s.origin = SteadyClock::now();
     s.virtual_now = 0;
-    s.started = true;
     mark_dirty(0, 0, width, height);
     return true;
 }

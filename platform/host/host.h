@@ -180,6 +180,9 @@ int audio_open(int rate);
 void audio_queue(int stream, const int16_t* samples, size_t frames);
 size_t audio_queued_frames(int stream);
 void audio_clear(int stream);
+// Holds playback (the queue keeps its frames, and a discarding stream stops draining)
+// or resumes it. Streams open playing.
+void audio_pause(int stream, bool paused);
 void audio_close(int stream);
 
 // ---- Trace ----------------------------------------------------------------------------

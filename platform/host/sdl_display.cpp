@@ -168,10 +168,7 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
         return false;
     }
     int scale = std::max(1, o.scale);
-    if (o.screen_set) {
-        width_ = o.screen_width;
-        height_ = o.screen_height;
-    } else if (o.windowed) {
+    if (o.screen_set || o.windowed) {
         width_ = o.screen_width;
         height_ = o.screen_height;
     } else {

@@ -3,7 +3,9 @@
 // what it sees on stdout, one line an event.
 //   echo          wait for events without a deadline and print them
 //   timer MS      wait with a deadline MS ahead, printing "tick T" each time it passes
-//   audio RATE N  queue N silent frames, wait for the queue to drain, print "drained T"
+//   audio RATE N [AT FOR]
+//                 queue N silent frames (pausing at AT for FOR ms), wait for the queue
+//                 to drain, print "drained T"
 //   paint         fill the screen with a known pattern, then echo
 //   clip L T R B  confine the cursor, then echo
 //   busy MS       poll for events without waiting until MS have passed, letting time
@@ -88,6 +90,14 @@ int main(int argc, char** argv) {
         host::audio_queue(stream, silence.data(), frames);
         std::printf("queued %zu\n", host::audio_queued_frames(stream));
         host::InputEvent e;
+        uint32_t pause_at = 0, pause_for = 0;
+        if (words >> pause_at >> pause_for) {
+            host::wait_event(pause_at, &e);
+            host::audio_pause(stream, true);
+            host::wait_event(pause_at + pause_for, &e);
+            std::printf("paused %zu\n", host::audio_queued_frames(stream));
+            host::audio_pause(stream, false);
+        }
         while (host::audio_queued_frames(stream) > 0)
             host::wait_event(host::now_ms() + 10, &e);
         std::printf("drained %u\n", host::now_ms());

@@ -186,6 +186,13 @@ TEST(HeadlessRun, AudioDrainsAtThePaceOfTheVirtualClock) {
     p.go("wait 5000\n", "audio 44100 22050");
     EXPECT_EQ(p.result.status, 0);
     EXPECT_EQ(lines(p.result.out), (std::vector<std::string>{"queued 22050", "drained 500"}));
+
+    Probe paused;
+    paused.go("wait 5000\n", "audio 8000 4000 200 1000");
+    EXPECT_EQ(paused.result.status, 0);
+    EXPECT_EQ(lines(paused.result.out),
+              (std::vector<std::string>{"queued 4000", "paused 2400", "drained 1500"}))
+        << "a paused stream keeps its frames";
 }
 
 TEST(HeadlessRun, RealtimeRunsTheScriptOnTheWallClock) {
