@@ -427,6 +427,23 @@ bool poll_event(InputEvent* out) {
     return false;
 }
 
+void inject_input(const InputEvent& e) {
+    switch (e.kind) {
+    case InputKind::MouseMove:
+    case InputKind::ButtonDown:
+    case InputKind::ButtonUp:
+        post_mouse(e.kind, e.button, e.x, e.y);
+        break;
+    case InputKind::KeyDown:
+    case InputKind::KeyUp:
+        post_key(e.kind, e.vk, e.scan, e.extended, e.ch);
+        break;
+    case InputKind::Quit:
+        post_event(e);
+        break;
+    }
+}
+
 void cursor_pos(int* x, int* y) {
     *x = g().cursor_x;
     *y = g().cursor_y;

@@ -149,6 +149,12 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out);
 // have passed since the last presentation. Runs a script input command that has come due.
 bool poll_event(InputEvent* out);
 
+// Queues an input event as if it had just happened (tests, automation from inside the
+// process). It is handled as real input is: the position is clamped, a button event at a
+// new position is preceded by a MouseMove, the time is the clock's, and the state that
+// cursor_pos and key_down report follows it.
+void inject_input(const InputEvent& e);
+
 // The state of the real (or scripted) input, for GetCursorPos and GetAsyncKeyState. The
 // state changes when an event happens (is queued), not when it is taken. key_down also
 // answers for the mouse buttons: VK_LBUTTON 1, VK_RBUTTON 2, VK_MBUTTON 4.

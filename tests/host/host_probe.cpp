@@ -10,6 +10,7 @@
 //   clip L T R B  confine the cursor, then echo
 //   busy MS       poll for events without waiting until MS have passed, letting time
 //                 pass 1 ms a turn, then print "done T" and exit 0
+//   inject        inject a right click at (7, 8) and a held A, then echo
 //   exit N        exit at once with status N
 #include "host/host.h"
 
@@ -132,6 +133,21 @@ int main(int argc, char** argv) {
         }
         std::printf("done %u\n", host::now_ms());
         host::exit_process(0);
+    } else if (mode == "inject") {
+        host::InputEvent e;
+        e.kind = host::InputKind::ButtonDown;
+        e.button = host::MouseButton::Right;
+        e.x = 7;
+        e.y = 8;
+        host::inject_input(e);
+        e.kind = host::InputKind::ButtonUp;
+        host::inject_input(e);
+        e.kind = host::InputKind::KeyDown;
+        e.vk = 'A';
+        e.ch = 'a';
+        host::inject_input(e);
+        std::printf("right=%d a=%d\n", host::key_down(2) ? 1 : 0, host::key_down('A') ? 1 : 0);
+        echo();
     } else if (mode == "exit") {
         int n = 0;
         words >> n;

@@ -125,6 +125,20 @@ TEST(HeadlessRun, TypedCharactersWithoutAKeyArriveAsCharacters) {
                                    }));
 }
 
+TEST(HeadlessRun, InjectedInputIsHandledAsRealInput) {
+    Probe p;
+    p.go("wait 10\nkeyup A\n", "inject");
+    EXPECT_EQ(p.result.status, 3);
+    EXPECT_EQ(lines(p.result.out), (std::vector<std::string>{
+                                       "right=0 a=1",
+                                       "0 move 7 8 lbutton=0",
+                                       "0 down 7 8 lbutton=0",
+                                       "0 up 7 8 lbutton=0",
+                                       "0 keydown 7 8 vk=65 ch=97 rep=0 ext=0 scan=0",
+                                       "10 keyup 7 8 vk=65 ch=0 rep=0 ext=0 scan=30",
+                                   }));
+}
+
 TEST(HeadlessRun, MouseIsClampedToTheScreenAndTheClipRectangle) {
     Probe p;
     p.go("move 1000 -5\nwait 1\nmove 15 15\nwait 1\nmove 0 0\n", "clip 10 10 20 30");
