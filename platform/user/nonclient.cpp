@@ -221,12 +221,17 @@ HBRUSH resolve_brush(HBRUSH b) {
     if (b == 0) {
         return 0;
     }
-    // COLOR_xxx + 1 stands for a system colour unless it names a live brush.
+    // COLOR_xxx + 1 stands for a system colour unless it is a stock brush: boot() makes the
+    // stock objects and the system-colour brushes first, so no other brush has so small a
+    // handle.
     if (b <= COLOR_ENDCOLORS + 1) {
-        LOGBRUSH lb{};
-        if (GetObject(b, sizeof(lb), &lb) == 0) {
-            return GetSysColorBrush(static_cast<INT>(b - 1));
+        for (INT stock :
+             {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH}) {
+            if (GetStockObject(stock) == b) {
+                return b;
+            }
         }
+        return GetSysColorBrush(static_cast<INT>(b - 1));
     }
     return b;
 }

@@ -162,6 +162,12 @@ void boot() {
     if (desktop() != 0) {
         return;
     }
+    // The stock objects and the system-colour brushes take the smallest GDI handles, so
+    // that a class background of COLOR_xxx + 1 cannot name another brush.
+    GetStockObject(WHITE_BRUSH);
+    for (INT i = 0; i <= COLOR_ENDCOLORS; ++i) {
+        GetSysColorBrush(i);
+    }
     create_desktop();
     SetCursor(LoadCursor(0, IDC_ARROW));
 }

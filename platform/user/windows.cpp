@@ -94,7 +94,12 @@ bool is_descendant(HWND ancestor, HWND hwnd) {
 }
 
 static void walk(Window* w, const std::function<void(Window*)>& fn) {
+    HWND h = w->hwnd;
     fn(w);
+    // fn may send messages: the window may be gone afterwards.
+    if ((w = win(h)) == nullptr) {
+        return;
+    }
     std::vector<HWND> kids = w->children;
     for (HWND c : kids) {
         if (Window* cw = win(c)) {

@@ -42,6 +42,25 @@ TEST_F(MiscTest, VgaMetricsAndTheDefaultColours) {
     EXPECT_EQ(GetSysColor(COLOR_ACTIVECAPTION), RGB(0, 0, 128));
     EXPECT_EQ(GetSysColorBrush(COLOR_WINDOW), GetSysColorBrush(COLOR_WINDOW));
     EXPECT_EQ(GetDoubleClickTime(), 500);
+    // The desktop is painted in the background colour.
+    const host::Screen& s = host::screen();
+    EXPECT_EQ(px(s.width - 1, s.height - 1), 0xC0C0C0u);
+}
+
+TEST_F(MiscTest, ClassBackgroundsNameSystemColoursOrStockBrushes) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_HIGHLIGHT + 1);
+    wc.lpszClassName = "Highlight";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = "Black";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    CreateWindow("Highlight", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    CreateWindow("Black", "", WS_POPUP | WS_VISIBLE, 20, 0, 10, 10, 0, 0, 0, nullptr);
+    pump();
+    EXPECT_EQ(px(5, 5), 0x000080u);
+    EXPECT_EQ(px(25, 5), 0x000000u);
 }
 
 TEST_F(MiscTest, RegisteredMessagesIgnoreCase) {
@@ -141,16 +160,17 @@ TEST_F(MiscTest, TraceShowsWindowsAndBeeps) {
     MessageBeep(0xFFFF);
     MessageBeep(MB_ICONEXCLAMATION);
     std::string t = trace_text();
-    EXPECT_NE(t.find("\"ev\":\"window\",\"class\":\"Logger\",\"title\":\"Shown\",\"rect\":[5,6,25,36]"),
-              std::string::npos)
+    EXPECT_NE(
+        t.find("\"ev\":\"window\",\"class\":\"Logger\",\"title\":\"Shown\",\"rect\":[5,6,25,36]"),
+        std::string::npos)
         << t;
     EXPECT_NE(t.find("\"ev\":\"beep\",\"type\":-1"), std::string::npos) << t;
     EXPECT_NE(t.find("\"ev\":\"beep\",\"type\":48"), std::string::npos) << t;
 }
 
 TEST_F(MiscTest, CaptionDragMovesTheWindowAndAltF4Closes) {
-    HWND h = CreateWindow("Logger", "Drag", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
-                          10, 200, 100, 0, 0, 0, nullptr);
+    HWND h = CreateWindow("Logger", "Drag", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10,
+                          200, 100, 0, 0, 0, nullptr);
     pump();
     mouse(host::InputKind::ButtonDown, 100, 20);
     mouse(host::InputKind::MouseMove, 130, 60);
