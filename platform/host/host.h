@@ -133,7 +133,11 @@ struct InputEvent {
 // *out, or false when the deadline came. Under the virtual clock, the clock jumps to the
 // earlier of the deadline and the next script command; when the script is exhausted
 // and nothing else can happen (no deadline, or the program still waits after the last
-// command), the run ends with exit status 3.
+// command), the run ends with exit status 3. Exhausted: every command has run and the
+// script's last `wait` is over (headless without --events the script is empty). The
+// wait that would pass the end ends the run; one whose deadline comes first, or has
+// already passed, returns false as usual. With a display and no --events there is no
+// script and the run never ends this way.
 bool wait_event(uint32_t deadline_ms, InputEvent* out);
 
 // Events scripts: each command happens once the clock has reached its script time and
