@@ -109,6 +109,7 @@ void make_all(const std::filesystem::path& dir) {
     write_bytes(dir / "EMPTY.AVI", "");
     std::string avi = read_bytes(dir / "RED.AVI");
     write_bytes(dir / "CUT.AVI", avi.substr(0, avi.size() * 4 / 10));
+    write_bytes(dir / "RED.DV", avi); // for a second video device type
     std::string mpg = read_bytes(dir / "RED.MPG");
     write_bytes(dir / "CUT.MPG", mpg.substr(0, mpg.size() * 3 / 10));
     write_bytes(dir / "SONG.MID", "MThd");
@@ -208,8 +209,8 @@ void MediaTest::TearDown() {
     std::filesystem::remove_all(data_, ec);
 }
 
-HWND MediaTest::window(int x, int y, int w, int h, HWND parent) {
-    DWORD style = (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
+HWND MediaTest::window(int x, int y, int w, int h, HWND parent, DWORD extra_style) {
+    DWORD style = (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE | extra_style;
     HWND hwnd = CreateWindow(kWindowClass, "", style, static_cast<INT>(x), static_cast<INT>(y),
                              static_cast<INT>(w), static_cast<INT>(h), parent, 0, 0, nullptr);
     EXPECT_NE(hwnd, 0);

@@ -26,6 +26,7 @@ constexpr uint32_t kBackground = 0x808080; // the test windows' class brush pain
 //   RED.MPG    320 x 240, 25 fps, 50 frames, red, with sound   BLUE.MPG  25 blue frames
 //   TONE.WAV   1 s of 440 Hz                                  JUNK.AVI  random bytes
 //   EMPTY.AVI  no bytes        CUT.AVI, CUT.MPG  the first part of RED.AVI, RED.MPG
+//   RED.DV     RED.AVI under another extension
 //   SONG.MID   a file of a type whose device is not installed
 //   NOTES.XYZ  a file of a type with no device
 const std::filesystem::path& clips_dir();
@@ -38,7 +39,7 @@ protected:
     void TearDown() override;
 
     // A visible pop-up window at (x, y) of w x h on the screen (client = window).
-    HWND window(int x, int y, int w, int h, HWND parent = 0);
+    HWND window(int x, int y, int w, int h, HWND parent = 0, DWORD extra_style = 0);
     static uint32_t pixel(int x, int y);
 
     // mciSendCommand(MCI_OPEN) by type and/or element; returns the result, id in *id.
