@@ -204,6 +204,27 @@ void route_mouse(const host::InputEvent& ev) {
             g_last_click = LastClick{msg, target, ev.time, ev.x, ev.y, true};
         }
     }
+    if (is_down && client && (w->style & WS_CHILD)) {
+        // Button presses in a child are announced to its parents first.
+        HWND child = target;
+        for (Window* c = w;
+             c != nullptr && (c->style & WS_CHILD) && !(c->exstyle & WS_EX_NOPARENTNOTIFY);) {
+            Window* p = win(c->parent);
+            if (p == nullptr || p->hwnd == desktop()) {
+                break;
+            }
+            HWND ph = p->hwnd;
+            bool dbl =
+                msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+            send(ph, WM_PARENTNOTIFY, dbl ? msg - 2 : msg,
+                 MAKELPARAM(static_cast<WORD>(ev.x - p->cr.left),
+                            static_cast<WORD>(ev.y - p->cr.top)));
+            c = win(ph);
+        }
+        if ((w = win(child)) == nullptr) {
+            return;
+        }
+    }
     if (client) {
         m.message = msg;
         m.wParam = mouse_keys();

@@ -184,6 +184,33 @@ TEST_F(InputTest, ActivateAppWhenTheFirstWindowActivatesAndTheLastGoes) {
     EXPECT_TRUE(deactivated);
 }
 
+TEST_F(InputTest, ButtonPressesInAChildNotifyTheParents) {
+    HWND p = make("Logger", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    HWND mid = make("Logger", WS_CHILD | WS_VISIBLE, 10, 10, 200, 200, p, 1);
+    HWND leaf = make("Logger", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, mid, 2);
+    pump();
+    click(30, 40);
+    log.clear();
+    pump();
+    std::vector<std::pair<HWND, UINT>> seen;
+    for (const Logged& l : log) {
+        if (l.msg == WM_PARENTNOTIFY) {
+            seen.emplace_back(l.hwnd, l.msg);
+            EXPECT_EQ(l.wParam, WM_LBUTTONDOWN);
+            if (l.hwnd == p) {
+                EXPECT_EQ(LOWORD(l.lParam), 30);
+                EXPECT_EQ(HIWORD(l.lParam), 40);
+            }
+        }
+        if (l.msg == WM_LBUTTONDOWN) {
+            seen.emplace_back(l.hwnd, l.msg);
+        }
+    }
+    const std::vector<std::pair<HWND, UINT>> expected{
+        {mid, WM_PARENTNOTIFY}, {p, WM_PARENTNOTIFY}, {leaf, WM_LBUTTONDOWN}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(InputTest, SetCursorGoesToTheParentFirst) {
     HWND parent = make("Logger", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
     HWND child = make("Logger", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, parent, 1);
