@@ -45,16 +45,17 @@ CopyNoticeProc SetCopyNoticeProc(CopyNoticeProc pfnNotice) {
 
 void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
     lstrcpyn(lpszOut, lpszPath, static_cast<INT>(kMaxPathChars + 1));
-    const std::string path = lpszOut;
-    const PathParts parts = SplitPath(path);
-    if (parts.drive.empty()) {
+    // Most clips lie on a fixed disk: decide that before taking the path apart.
+    if (lpszOut[0] == '\0' || lpszOut[1] != ':') {
         return;
     }
-    const int letter = std::toupper(static_cast<unsigned char>(parts.drive[0]));
+    const int letter = std::toupper(static_cast<unsigned char>(lpszOut[0]));
     if (letter < 'A' || letter > 'Z' ||
         GetDriveType(static_cast<INT>(letter - 'A')) == DRIVE_FIXED) {
         return;
     }
+    const std::string path = lpszOut;
+    const PathParts parts = SplitPath(path);
 
     const LPCSTR section = ReelSettingsSection();
     const LPCSTR file = ReelSettingsFile();

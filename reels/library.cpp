@@ -1,7 +1,10 @@
 // LoadClipList, ReadCatalogue, ScanMovieDirectory and the DOS search they use.
 #include "library.h"
 
+#include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include <windows.h>
 
@@ -34,6 +37,38 @@ bool has_device(const std::string& ext) {
     GetProfileString(kMciExtensions, ext.c_str(), "", device, 256);
     return device[0] != '\0';
 }
+
+// The extensions that have a device in [mci extensions], read once for a whole
+// directory scan (upper case, without the dot).
+class DeviceTable {
+public:
+    DeviceTable() {
+        // The keys of the section, each zero-terminated, the list ended by a second zero.
+        std::vector<char> keys(4096);
+        for (;;) {
+            const INT n = GetProfileString(kMciExtensions, nullptr, "", keys.data(),
+                                           static_cast<INT>(keys.size()));
+            if (n < static_cast<INT>(keys.size()) - 2 || keys.size() >= 0x4000) {
+                break;
+            }
+            keys.resize(keys.size() * 2);
+        }
+        keys.back() = '\0';
+        for (const char* key = keys.data(); *key != '\0'; key += std::strlen(key) + 1) {
+            if (has_device(key)) {
+                m_extensions.insert(upper(key));
+            }
+        }
+    }
+    bool has(const std::string& ext) const { return m_extensions.count(upper(ext)) != 0; }
+
+private:
+    static std::string upper(std::string s) {
+        AnsiUpperBuff(s.data(), static_cast<UINT>(s.size()));
+        return s;
+    }
+    std::unordered_set<std::string> m_extensions;
+};
 
 bool file_exists(const std::string& path) {
     OFSTRUCT of{};
@@ -165,6 +200,7 @@ void ScanMovieDirectory(LPCSTR lpszDir, CMovieList* pList) {
     if (pattern.size() > kMaxPathChars) {
         return;
     }
+    const DeviceTable devices;
     DOSFINDDTA dta{};
     char name[260];
     for (WORD err = DosFindFirst(name, pattern.c_str(), _A_NORMAL, &dta); err == 0;
@@ -174,7 +210,7 @@ void ScanMovieDirectory(LPCSTR lpszDir, CMovieList* pList) {
             continue;
         }
         const PathParts parts = SplitPath(path);
-        if (parts.ext.size() < 2 || !has_device(parts.ext.substr(1))) {
+        if (parts.ext.size() < 2 || !devices.has(parts.ext.substr(1))) {
             continue;
         }
         if (!preferred.empty() && lstrcmpi(preferred.c_str(), parts.ext.c_str()) != 0 &&

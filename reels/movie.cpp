@@ -13,6 +13,9 @@ IMPLEMENT_SERIAL(CMovieList, CObList, 0)
 
 namespace {
 
+// Bytes moved between a reel file and its archive at a time.
+constexpr int kArchiveBufferSize = 16384;
+
 LPSTR duplicate(LPCSTR s) {
     const size_t n = std::strlen(s);
     auto* p = new char[n + 1];
@@ -123,7 +126,7 @@ void CMovieList::Serialize(CArchive& ar) {
 }
 
 void WriteClipList(CFile* pFile, CMovieList* pList) {
-    CArchive ar(pFile, CArchive::store);
+    CArchive ar(pFile, CArchive::store, kArchiveBufferSize);
     try {
         ar.WriteObject(pList);
         ar.Close();
@@ -134,7 +137,7 @@ void WriteClipList(CFile* pFile, CMovieList* pList) {
 }
 
 CMovieList* ReadClipList(CFile* pFile) {
-    CArchive ar(pFile, CArchive::load);
+    CArchive ar(pFile, CArchive::load, kArchiveBufferSize);
     CObject* pOb = ar.ReadObject(RUNTIME_CLASS(CMovieList));
     if (pOb == nullptr) {
         AfxThrowArchiveException(CArchiveException::badIndex);
