@@ -12,8 +12,10 @@ IMPLEMENT_DYNAMIC(CWnd, CObject)
 namespace classlib {
 
 State& state() {
-    static State s;
-    return s;
+    // Never destroyed: objects with static storage (the application object and what it
+    // owns) unbind themselves during the process's exit, after other statics are gone.
+    static State* s = new State;
+    return *s;
 }
 
 void bind_window_being_created(HWND hWnd) {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,15 +19,24 @@ namespace shell_test {
 struct Event {
     std::string line;
     std::string ev;
+    // The raw text of a string field, or "" when the line has none.
     std::string str(const std::string& key) const {
-        const std::regex re("\"" + key + "\":\"((?:[^\"\\\\]|\\\\.)*)\"");
-        std::smatch m;
-        return std::regex_search(line, m, re) ? unescape(m[1].str()) : std::string();
+        const std::string tag = "\"" + key + "\":\"";
+        size_t at = line.find(tag);
+        if (at == std::string::npos)
+            return "";
+        at += tag.size();
+        size_t end = at;
+        while (end < line.size() && line[end] != '"')
+            end += line[end] == '\\' ? 2 : 1;
+        return unescape(line.substr(at, end - at));
     }
     long num(const std::string& key) const {
-        const std::regex re("\"" + key + "\":(-?[0-9]+)");
-        std::smatch m;
-        return std::regex_search(line, m, re) ? std::stol(m[1].str()) : -999999;
+        const std::string tag = "\"" + key + "\":";
+        size_t at = line.find(tag);
+        if (at == std::string::npos)
+            return -999999;
+        return std::strtol(line.c_str() + at + tag.size(), nullptr, 10);
     }
     static std::string unescape(const std::string& s) {
         std::string out;
