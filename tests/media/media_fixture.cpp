@@ -161,6 +161,7 @@ void MediaTest::SetUp() {
     data_ = tmpl;
     host::Options options;
     options.headless = true;
+    options.realtime = s_wall_clock;
     options.data_dir = data_.string();
     options.trace_file = trace_path().string();
     // Headless, the run ends when the events script is over: give it a long one, so

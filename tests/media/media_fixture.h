@@ -34,7 +34,14 @@ const std::filesystem::path& clips_dir();
 bool similar(uint32_t a, uint32_t b, int tolerance = 40);
 
 class MediaTest : public ::testing::Test {
+public:
+    // Runs the process on the wall clock (--realtime) instead of the virtual clock; call
+    // before the first test starts.
+    static void use_wall_clock() { s_wall_clock = true; }
+
 protected:
+    static inline bool s_wall_clock = false;
+
     void SetUp() override;
     void TearDown() override;
 
