@@ -151,6 +151,17 @@ TEST_F(MiscTest, CursorsFromResourceFiles) {
     EXPECT_GT(opaque, 0);
     EXPECT_GT(clear, 0);
     EXPECT_EQ(LoadCursor(0, "NOSUCHCURSOR"), 0);
+    // The program's 4-bit icon.
+    HICON app = LoadIcon(0, MAKEINTRESOURCE(100));
+    ASSERT_NE(app, 0);
+    ASSERT_TRUE(user::icon_pixels(app, &argb, &w, &h, nullptr, nullptr));
+    EXPECT_EQ(w, 32);
+    int coloured = 0;
+    for (int i = 0; i < w * h; ++i) {
+        uint32_t c = argb[i] & 0xFFFFFF;
+        coloured += (argb[i] >> 24) != 0 && c != 0 && c != 0xFFFFFF;
+    }
+    EXPECT_GT(coloured, 0);
     SetCursor(reel);
     EXPECT_EQ(GetCursor(), reel);
 }
