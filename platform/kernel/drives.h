@@ -32,7 +32,9 @@ enum class DriveType { None, Fixed, Cdrom, Removable, Remote };
 //     [drives]
 //     D=/media/cdrom,cdrom
 // PATH is a host folder (UTF-8, relative to DATA when not absolute), the type one of
-// fixed, cdrom, removable, remote (fixed when left out). C: cannot be remapped.
+// fixed, cdrom, removable, remote (fixed when left out). C: cannot be remapped. The
+// first-run installation writes the file with the --drive mappings of that run, so they
+// persist; later --drive options add to it for one run only.
 void boot(const host::Options& options);
 
 // The DATA folder given to boot ("" before).
