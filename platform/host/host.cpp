@@ -466,6 +466,8 @@ void clip_cursor(bool clip, int left, int top, int right, int bottom) {
     State& s = g();
     s.clipped = clip;
     s.clip = Rect{left, top, std::max(left + 1, right), std::max(top + 1, bottom)};
+    if (s.display)
+        s.display->confine(clip, s.clip);
     if (!clip)
         return;
     int x = s.cursor_x, y = s.cursor_y;

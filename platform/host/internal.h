@@ -31,6 +31,8 @@ public:
     // post_event); waits at most `timeout_ms` (UINT32_MAX: forever) for some first.
     virtual void pump(uint32_t timeout_ms) = 0;
     virtual void warp(int x, int y) = 0;
+    // Keeps the real pointer inside `r` (screen pixels), or lets it go.
+    virtual void confine(bool on, const Rect& r) = 0;
     // Where the real pointer is, in screen pixels (possibly off the screen).
     virtual void pointer(int* x, int* y) = 0;
     virtual int make_cursor(const uint32_t* argb, int width, int height, int hot_x, int hot_y) = 0;

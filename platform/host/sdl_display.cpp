@@ -112,6 +112,7 @@ public:
     void pump(uint32_t timeout_ms) override;
     void warp(int x, int y) override;
     void pointer(int* x, int* y) override;
+    void confine(bool on, const Rect& r) override;
     int make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) override;
     void set_cursor(int cursor_id) override;
     void close() override;
@@ -121,8 +122,12 @@ private:
     void text_input(const char* utf8);
     // The releases of keys held when the window lost the keyboard never reach it.
     void release_keys();
-    // The factor by which the window shows the screen.
-    double view_scale() const;
+    // Where the window shows the screen: the offset of its top left corner in the window
+    // and the factor by which it is scaled.
+    struct View {
+        double x, y, scale;
+    };
+    View view() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -337,39 +342,50 @@ void SdlDisplay::release_keys() {
     }
 }
 
-double SdlDisplay::view_scale() const {
+SdlDisplay::View SdlDisplay::view() const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    return std::min(static_cast<double>(ww) / width_, static_cast<double>(wh) / height_);
+    double k = std::min(static_cast<double>(ww) / width_, static_cast<double>(wh) / height_);
+    return View{(ww - width_ * k) / 2, (wh - height_ * k) / 2, k};
 }
 
 void SdlDisplay::warp(int x, int y) {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    double s = view_scale();
-    double ox = (ww - width_ * s) / 2, oy = (wh - height_ * s) / 2;
-    SDL_WarpMouseInWindow(window_, static_cast<int>(ox + (x + 0.5) * s),
-                          static_cast<int>(oy + (y + 0.5) * s));
+    // Relative to the root, so that it works before the window is first shown too.
+    View v = view();
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    SDL_WarpMouseGlobal(wx + static_cast<int>(v.x + (x + 0.5) * v.scale),
+                        wy + static_cast<int>(v.y + (y + 0.5) * v.scale));
     warp_pending_ = true;
     warp_x_ = x;
     warp_y_ = y;
     warp_time_ = SDL_GetTicks();
 }
 
+void SdlDisplay::confine(bool on, const Rect& r) {
+    if (!on) {
+        SDL_SetWindowMouseRect(window_, nullptr);
+        return;
+    }
+    View v = view();
+    SDL_Rect area{static_cast<int>(v.x + r.left * v.scale), static_cast<int>(v.y + r.top * v.scale),
+                  std::max(1, static_cast<int>((r.right - r.left) * v.scale)),
+                  std::max(1, static_cast<int>((r.bottom - r.top) * v.scale))};
+    SDL_SetWindowMouseRect(window_, &area);
+}
+
 void SdlDisplay::pointer(int* x, int* y) {
-    int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window_, &wx, &wy);
-    SDL_GetWindowSize(window_, &ww, &wh);
-    double s = view_scale();
-    double ox = (ww - width_ * s) / 2, oy = (wh - height_ * s) / 2;
-    *x = static_cast<int>(std::floor((gx - wx - ox) / s));
-    *y = static_cast<int>(std::floor((gy - wy - oy) / s));
+    View v = view();
+    *x = static_cast<int>(std::floor((gx - wx - v.x) / v.scale));
+    *y = static_cast<int>(std::floor((gy - wy - v.y) / v.scale));
 }
 
 int SdlDisplay::make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) {
     // Show the cursor at the size of the screen's pixels.
-    int k = std::max(1, static_cast<int>(std::floor(view_scale())));
+    int k = std::max(1, static_cast<int>(std::floor(view().scale)));
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, w * k, h * k, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)

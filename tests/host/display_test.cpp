@@ -33,20 +33,31 @@ std::string capture(const std::string& command) {
     return out;
 }
 
+bool matches(std::string_view pattern, std::string_view text) {
+    if (pattern.empty())
+        return text.empty();
+    if (pattern[0] == '*')
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (matches(pattern.substr(1), text.substr(i)))
+                return true;
+    return pattern[0] != '*' && !text.empty() && pattern[0] == text[0] &&
+           matches(pattern.substr(1), text.substr(1));
+}
+
 // host_demo running in the background, its output collected in a file.
 class Demo {
 public:
-    explicit Demo(const std::vector<std::string>& args) {
+    explicit Demo(const std::vector<std::string>& args, const char* program = HOST_DEMO) {
         out_ = dir_.file("out");
         pid_ = fork();
         if (pid_ == 0) {
             int fd = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
-            std::vector<char*> argv{const_cast<char*>(HOST_DEMO)};
+            std::vector<char*> argv{const_cast<char*>(program)};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(HOST_DEMO, argv.data());
+            execv(program, argv.data());
             _exit(127);
         }
     }
@@ -57,16 +68,14 @@ public:
         }
     }
 
-    // Waits for an output line equal to `pattern` (or, when the pattern ends in '*',
-    // starting with what precedes it); returns the line, or "" after a while.
+    // Waits for an output line matching `pattern`, where '*' stands for any text;
+    // returns the line, or "" after a while.
     std::string wait_line(const std::string& pattern) {
-        bool prefix = !pattern.empty() && pattern.back() == '*';
-        std::string want = prefix ? pattern.substr(0, pattern.size() - 1) : pattern;
         for (auto until = std::chrono::steady_clock::now() + 10s;
              std::chrono::steady_clock::now() < until;) {
             std::ifstream in(out_);
             for (std::string line; std::getline(in, line);)
-                if (prefix ? line.rfind(want, 0) == 0 : line == want)
+                if (matches(pattern, line))
                     return line;
             std::this_thread::sleep_for(20ms);
         }
@@ -265,6 +274,20 @@ TEST_F(Display, ScriptRunsAlongsideTheDisplay) {
 
     Demo idle({"--screen", "320x240", "--events", dir.file("idle.txt", "wait 100\n")});
     EXPECT_EQ(idle.wait_exit(), 3) << "the script ran out while the program waited";
+}
+
+TEST_F(Display, ClipCursorHoldsTheRealPointerAndItsReports) {
+    // host_probe confines the cursor to (100, 100)-(200, 150) and reports what it sees.
+    Demo probe({"--screen", std::to_string(root_.width) + "x" + std::to_string(root_.height), "--",
+                "clip", "100", "100", "200", "150"},
+               HOST_PROBE);
+    ASSERT_EQ(probe.wait_line("cursor *"), "cursor 199 149");
+    EXPECT_EQ(capture("xdotool getmouselocation").rfind("x:199 y:149 ", 0), 0u)
+        << "the real pointer was moved into the rectangle";
+    capture("xdotool mousemove 150 120");
+    EXPECT_NE(probe.wait_line("* move 150 120 *"), "");
+    capture("xdotool mousemove 500 20");
+    EXPECT_NE(probe.wait_line("* move 199 100 *"), "") << "reported inside the rectangle";
 }
 
 TEST_F(Display, WindowedAtAScale) {

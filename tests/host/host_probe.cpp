@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
         int x = 0, y = 0;
         host::cursor_pos(&x, &y);
         std::printf("cursor %d %d\n", x, y);
+        std::fflush(stdout);
         echo();
     } else if (mode == "busy") {
         uint32_t ms = 0;
