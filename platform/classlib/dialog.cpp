@@ -50,8 +50,10 @@ int CDialog::DoModal() {
     auto& st = classlib::state();
     CWnd* pOldInit = st.pWndInit;
     st.pWndInit = this;
+    m_bModal = true;
     INT nResult = ::DialogBoxParam(AfxGetResourceHandle(), m_lpszTemplateName, ParentHandle(),
                                    AfxDlgProc, reinterpret_cast<LPARAM>(this));
+    m_bModal = false;
     if (st.pWndInit == this)
         st.pWndInit = pOldInit;
     return nResult;
@@ -127,6 +129,12 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_pfnSuper)
         return ::CallWindowProc(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefDlgProc(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+    if (m_bModal || !m_hWnd || !pMsg)
+        return FALSE;
+    return ::IsDialogMessage(m_hWnd, pMsg);
 }
 
 // ---- Data exchange --------------------------------------------------------------------------

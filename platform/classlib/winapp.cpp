@@ -54,6 +54,14 @@ BOOL CWinApp::InitInstance() {
 }
 
 BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
+    // The window of the message and its ancestors first, then the main window.
+    for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
+        if (CWnd* pWnd = CWnd::FromHandlePermanent(hWnd))
+            if (pWnd->PreTranslateMessage(pMsg))
+                return TRUE;
+        if (!(::GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD))
+            break;
+    }
     return m_pMainWnd && m_pMainWnd->m_hWnd && m_pMainWnd->PreTranslateMessage(pMsg);
 }
 

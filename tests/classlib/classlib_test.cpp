@@ -292,6 +292,29 @@ TEST_F(ClassLib, ModalDialogCancelLeavesTheMembers) {
     EXPECT_EQ(dlg.m_nCheck, 1);
 }
 
+class CModeless : public CDialog {
+public:
+    int nCancels = 0;
+    void OnCancel() override {
+        ++nCancels;
+        DestroyWindow();
+    }
+};
+
+TEST_F(ClassLib, ModelessDialogTakesItsKeysFromTheApplicationLoop) {
+    CModeless dlg;
+    ASSERT_TRUE(dlg.Create("TESTDIALOG"));
+    ASSERT_NE(dlg.m_hWnd, 0);
+    EXPECT_EQ(CWnd::FromHandlePermanent(dlg.m_hWnd), &dlg);
+    MSG msg{};
+    msg.hwnd = dlg.GetDlgItem(102)->m_hWnd; // a control of the dialog
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(dlg.nCancels, 1);
+    EXPECT_EQ(dlg.m_hWnd, 0);
+}
+
 TEST_F(ClassLib, MissingTemplateFailsTheDialog) {
     CDialog dlg("NOSUCHDIALOG");
     EXPECT_EQ(dlg.DoModal(), -1);

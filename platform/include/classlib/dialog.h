@@ -46,6 +46,9 @@ public:
     virtual void DoDataExchange(CDataExchange* pDX);
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A modeless dialog takes its keyboard interface (IsDialogMessage) here, from the
+    // application's message loop.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The template (a name, or MAKEINTRESOURCE of an id) and the owner.
     LPCSTR m_lpszTemplateName = nullptr;
@@ -55,6 +58,7 @@ public:
 
 private:
     friend BOOL CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
+    bool m_bModal = false; // DoModal runs: the dialog manager's loop does the keyboard
     HWND ParentHandle() const;
 };
 

@@ -30,7 +30,8 @@ public:
     virtual BOOL InitInstance();
     virtual int Run();
     virtual int ExitInstance();
-    // Offers a message to the main window's PreTranslateMessage before dispatch.
+    // Offers a message to the PreTranslateMessage of the objects of its window and that
+    // window's ancestors, then of the main window, before dispatch.
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 
     HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
