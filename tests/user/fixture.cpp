@@ -80,7 +80,9 @@ void UserTest::SetUp() {
 
 void UserTest::TearDown() {}
 
-std::string UserTest::trace_path() { return ::testing::TempDir() + "user_tests_trace.jsonl"; }
+std::string UserTest::trace_path() {
+    return ::testing::TempDir() + "user_tests_trace.jsonl";
+}
 
 std::string UserTest::trace_text() {
     std::string out;
