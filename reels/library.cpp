@@ -88,7 +88,10 @@ void ShowReelError(UINT nStringId) {
     CString text;
     text.LoadString(nStringId);
     LPCSTR caption = AfxGetAppName();
-    MessageBox(GetActiveWindow(), text, caption ? caption : kDefaultCaption, MB_ICONEXCLAMATION);
+    if (caption == nullptr || *caption == '\0') {
+        caption = kDefaultCaption; // before the application object names itself
+    }
+    MessageBox(GetActiveWindow(), text, caption, MB_ICONEXCLAMATION);
 }
 
 ReelErrorProc SetReelErrorProc(ReelErrorProc pfnReport) {
