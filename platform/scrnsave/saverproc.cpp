@@ -55,7 +55,12 @@ bool verify_password(HWND hWnd) {
         return true; // nothing to ask for
     ensure_dialog_class("EnterPasswordClass", CS_SAVEBITS);
     ensure_dialog_class("InvalidPasswordClass", CS_SAVEBITS);
-    return DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_ENTERPASSWORD), hWnd, DLGGETPASSWORD) == 1;
+    // The pointer shows over the dialogs, and hides again when the saver goes on.
+    ShowCursor(TRUE);
+    const INT result =
+        DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_ENTERPASSWORD), hWnd, DLGGETPASSWORD);
+    ShowCursor(FALSE);
+    return result == 1;
 }
 
 } // namespace scrnsave
