@@ -356,6 +356,11 @@ TEST_F(ArchiveTest, FileErrorsCarryTheirCause) {
         file.Open("C:\\DATA.BIN", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite));
     EXPECT_EQ(file.GetLength(), 11u);
     file.Close();
+    ASSERT_TRUE(
+        file.Open("C:\\DATA.BIN", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeRead));
+    EXPECT_EQ(file.Read(buf, sizeof buf), 11);
+    file.Close();
+    EXPECT_EQ(read(c("DATA.BIN")), "hello world");
 }
 
 TEST_F(ArchiveTest, ReplaceModeKeepsTheOldFileUntilClose) {

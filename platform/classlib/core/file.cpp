@@ -124,10 +124,13 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
             }
         }
     } else if (nOpenFlags & modeCreate) {
-        if (nOpenFlags & modeNoTruncate) {
-            hf = OpenFile(full.c_str(), &of, (access == modeRead ? OF_READWRITE : access) | share);
-        }
-        if (hf == HFILE_ERROR) {
+        // modeNoTruncate opens an existing file as it is (with the access asked for) and
+        // creates only a missing one; a file that exists is never truncated here.
+        OFSTRUCT probe{};
+        if ((nOpenFlags & modeNoTruncate) &&
+            OpenFile(full.c_str(), &probe, OF_EXIST) != HFILE_ERROR) {
+            hf = OpenFile(full.c_str(), &of, access | share);
+        } else {
             hf = OpenFile(full.c_str(), &of, OF_CREATE | share);
         }
     } else {
