@@ -202,6 +202,21 @@ TEST(Configuration, F1ShowsThatNoHelpIsAvailable) {
     EXPECT_TRUE(s.writes("PWProtected").empty());
 }
 
+TEST(Start, WithoutADisplayItSaysSoAndExits1) {
+    Session s;
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const host_test::Run r = host_test::run(VANTLE_EXE, {"--data", s.data().string(), "--", "/s"});
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty())
+        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(host_test::lines(r.err).size(), 1u) << r.err;
+}
+
 TEST(Installation, ShipsThePasswordHelpFile) {
     Session s;
     s.vantle(kCancelEditor, "/c");
