@@ -67,7 +67,9 @@ void complete_header(BITMAPINFOHEADER& bi) {
     if (bi.biClrUsed == 0) {
         // 16-bit shift, widened with sign: 2, 16 and 256 colours for 1, 4 and 8 bits
         // per pixel, none for 16 and 24.
-        const INT colors = static_cast<INT>(static_cast<WORD>(1u << (bi.biBitCount & 0x1F)));
+        // Depths of 16 bits and more shift the bit out of the word: no colours.
+        const INT colors =
+            bi.biBitCount < 16 ? static_cast<INT>(static_cast<WORD>(1u << bi.biBitCount)) : 0;
         bi.biClrUsed = static_cast<DWORD>(static_cast<LONG>(colors));
     }
     if (bi.biSizeImage == 0) {

@@ -98,6 +98,9 @@ Bmp make_bmp(const BmpSpec& spec) {
                 put16(s, rowAt + x * 2, v);
                 break;
             }
+            case 32:
+                put32(s, rowAt + x * 4, c);
+                break;
             case 24:
                 s[rowAt + x * 3] = static_cast<char>(c);
                 s[rowAt + x * 3 + 1] = static_cast<char>(c >> 8);
@@ -149,7 +152,7 @@ protected:
 };
 
 TEST_F(DibTest, EveryDepthLoadsCompletesAndDraws) {
-    for (WORD bits : {1, 4, 8, 16, 24}) {
+    for (WORD bits : {1, 4, 8, 16, 24, 32}) {
         SCOPED_TRACE(bits);
         const Bmp b = make_bmp({bits});
         CDib dib(file(b.bytes));
