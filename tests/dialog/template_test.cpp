@@ -225,6 +225,34 @@ TEST_F(DialogTest, AModalDialogDisablesItsOwnerWhileItRuns) {
     DestroyWindow(g_owner);
 }
 
+namespace {
+
+WORD g_focus_after_box = 0;
+
+BOOL CALLBACK NestingProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(hDlg, IDCANCEL));
+        PostMessage(hDlg, WM_USER + 1, 0, 0);
+        return FALSE; // the focus is set
+    }
+    if (msg == WM_USER + 1) {
+        MessageBox(hDlg, "Nested", "Box", MB_OK);
+        g_focus_after_box = static_cast<WORD>(GetDlgCtrlID(GetFocus()));
+        EndDialog(hDlg, 5);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+TEST_F(DialogTest, TheFocusSetInInitDialogSurvivesShowingAndANestedBox) {
+    std::vector<uint8_t> bytes = sample_template();
+    press(VK_RETURN); // ends the message box
+    EXPECT_EQ(DialogBoxIndirect(0, bytes.data(), 0, NestingProc), 5);
+    EXPECT_EQ(g_focus_after_box, IDCANCEL);
+}
+
 TEST_F(DialogTest, QuitStaysQueuedThroughAModalLoop) {
     std::vector<uint8_t> bytes = sample_template();
     PostQuitMessage(3);

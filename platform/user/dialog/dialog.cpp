@@ -5,6 +5,7 @@
 #include <map>
 
 #include "kernel/resources.h"
+#include "user/user.h"
 
 namespace dialog::detail {
 
@@ -21,13 +22,23 @@ std::map<HWND, std::shared_ptr<DialogRecord>>& records() {
 // DefDlgProc without a record of its own (the new dialog's WM_NCCREATE or earlier).
 std::shared_ptr<DialogRecord> g_pending;
 
+// Each record is also named by a property of its window, so a record left behind by a
+// window that died without WM_NCDESTROY reaching DefDlgProc never passes for the record
+// of a new window that got the same handle.
+constexpr const char* kRecordProp = "VantleDialogRecord";
+
+void bind(HWND hwnd, const std::shared_ptr<DialogRecord>& rec) {
+    rec->hwnd = hwnd;
+    records()[hwnd] = rec;
+    user::set_prop_value(hwnd, kRecordProp, reinterpret_cast<uintptr_t>(rec.get()));
+}
+
 std::shared_ptr<DialogRecord> bind_pending(HWND hwnd) {
     if (!g_pending)
         return nullptr;
     auto rec = g_pending;
     g_pending.reset();
-    rec->hwnd = hwnd;
-    records()[hwnd] = rec;
+    bind(hwnd, rec);
     return rec;
 }
 
@@ -109,7 +120,8 @@ std::shared_ptr<DialogRecord> find_dialog(HWND hwnd) {
     auto it = records().find(hwnd);
     if (it == records().end())
         return nullptr;
-    if (!IsWindow(hwnd)) {
+    if (!IsWindow(hwnd) ||
+        user::get_prop_value(hwnd, kRecordProp) != reinterpret_cast<uintptr_t>(it->second.get())) {
         records().erase(it);
         return nullptr;
     }
@@ -191,8 +203,7 @@ HWND create_dialog(HINSTANCE instance, const Template& t, HWND owner, DLGPROC pr
     if (rec->hwnd != hDlg) {
         // The class never called DefDlgProc during creation.
         records().erase(rec->hwnd);
-        rec->hwnd = hDlg;
-        records()[hDlg] = rec;
+        bind(hDlg, rec);
     }
     if (rec->font)
         SendMessage(hDlg, WM_SETFONT, rec->font, 0);
@@ -315,6 +326,10 @@ LRESULT default_dialog(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam, Dialog
             if (focus && IsChild(hDlg, focus))
                 rec->focus_save = focus;
         } else {
+            // A focus the dialog already holds (set during WM_INITDIALOG, say) stays.
+            HWND focus = GetFocus();
+            if (focus && IsChild(hDlg, focus))
+                return 0;
             HWND target = rec->focus_save;
             if (!target || !IsWindow(target) || !IsChild(hDlg, target))
                 target = GetNextDlgTabItem(hDlg, 0, FALSE);

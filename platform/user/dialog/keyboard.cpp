@@ -73,18 +73,6 @@ void press_button(HWND hDlg, INT id) {
     SendMessage(hDlg, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(button, BN_CLICKED));
 }
 
-// A click on a button-like control: our buttons click themselves; other classes get a
-// press and a release at their top-left corner.
-void click(HWND hwnd) {
-    if (is_own_button(hwnd)) {
-        SendMessage(hwnd, kBmClick, 0, 0);
-        return;
-    }
-    SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    if (IsWindow(hwnd))
-        SendMessage(hwnd, WM_LBUTTONUP, 0, 0);
-}
-
 // The mnemonic character of a text ("&x"; "&&" is a plain ampersand), or 0.
 char mnemonic_of(const std::string& text) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -142,13 +130,12 @@ bool handle_mnemonic(HWND hDlg, HWND focus_ctl, char ch) {
             }
             return true;
         }
-        if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-            set_dialog_focus(hDlg, c, false);
-            if (IsWindow(c))
-                click(c);
-            return true;
-        }
         set_dialog_focus(hDlg, c, false);
+        // Our buttons (and buttons subclassed from them) are clicked as well; other
+        // classes that call themselves buttons only get the focus.
+        if ((code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && IsWindow(c) &&
+            is_own_button(c))
+            SendMessage(c, kBmClick, 0, 0);
         return true;
     }
     return false;
@@ -241,6 +228,8 @@ void update_default_look(HWND hDlg, HWND focus) {
     auto rec = find_dialog(hDlg);
     if (!rec)
         return;
+    if (focus)
+        rec->focus_save = focus;
     HWND focus_ctl = direct_child(hDlg, focus);
     HWND target = 0;
     if (focus_ctl && (dlg_code(focus_ctl) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
