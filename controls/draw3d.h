@@ -28,3 +28,6 @@ CSize MeasureCaption(HDC hdc, LPCSTR lpszText, int nWidthLimit);
 
 // Busy-waits nMilliseconds on the platform clock, dispatching nothing.
 void WaitMilliseconds(DWORD nMilliseconds);
+// For loops that watch the clock or the queue without waiting: lets the clock of a
+// headless run move on by a millisecond (nothing on the wall clock).
+void LetClockMove();
