@@ -67,7 +67,7 @@ bool boot(bool realtime, const std::string& clip_dir, std::string* data) {
     user::boot();
     kernel::mount('D', clip_dir, kernel::DriveType::Cdrom);
     WritePrivateProfileString("mci", "avivideo", "mciavi.drv", "SYSTEM.INI");
-    WritePrivateProfileString("mci", "ReelMagic", "mcireel.drv", "SYSTEM.INI");
+    WritePrivateProfileString("mci", "ReelMagic", "rmagic.drv", "SYSTEM.INI");
     WriteProfileString("mci extensions", "avi", "avivideo");
     WriteProfileString("mci extensions", "mpg", "ReelMagic");
     return true;

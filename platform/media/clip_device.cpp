@@ -42,6 +42,7 @@ constexpr int kMaxDrawSide = 4096;    // pixels; larger destinations are not dra
 constexpr int64_t kAudioLeadMs = 250; // sound queued ahead of the clock (sound only)
 constexpr int kLateFrames = 2;        // frames behind the clock before one is dropped
 constexpr int kSpinLimit = 3;         // wake-ups without progress before a plain wait
+constexpr uint32_t kHeldMs = 100;     // a yield this long held the clip (ms)
 
 const char* product_name(Kind k) {
     switch (k) {
@@ -234,14 +235,36 @@ private:
         return from_ms(length_ms());
     }
 
-    // Waits until the clock reaches `due`, servicing the yield procedure when input
+    // The clock time at which media time `ms` of the current play is due.
+    uint32_t due_of(int64_t ms) const {
+        return clock_start_ + static_cast<uint32_t>(std::max<int64_t>(ms - play_from_, 0));
+    }
+
+    // Calls the yield procedure. Time spent inside it beyond a moment (a held clip, a
+    // dialog run from it) does not count as playing time: the clip goes on from where it
+    // was instead of skipping ahead. True when the wait is to end.
+    bool yield_now() {
+        uint32_t before = host::now_ms();
+        bool abort = site_->yield();
+        uint32_t spent = host::now_ms() - before;
+        if (spent >= kHeldMs) {
+            clock_start_ += spent;
+        }
+        if (abort) {
+            aborted_ = true;
+        }
+        return abort;
+    }
+
+    // Waits until media time `ms` is due, servicing the yield procedure when input
     // arrives. False when the wait was aborted (yield, MCI_STOP, MCI_CLOSE).
-    bool wait_until(uint32_t due) {
+    bool wait_until(int64_t ms) {
         int spins = 0;
         for (;;) {
             if (stop_) {
                 return false;
             }
+            uint32_t due = due_of(ms);
             uint32_t now = host::now_ms();
             if (static_cast<int32_t>(now - due) >= 0) {
                 return true;
@@ -251,8 +274,7 @@ private:
                 continue;
             }
             if (site_->has_yield() && spins < kSpinLimit) {
-                if (site_->yield()) {
-                    aborted_ = true;
+                if (yield_now()) {
                     return false;
                 }
                 spins = host::now_ms() == now ? spins + 1 : 0;
@@ -288,8 +310,10 @@ private:
         if ((flags & MCI_TO) && ((length > 0 && to > length) || to < from)) {
             return MCIERR_OUTOFRANGE;
         }
-        if (from >= length && length > 0 && !(flags & MCI_FROM)) {
-            from = length; // at the end already: nothing to play
+        if (length > 0 && from >= length && !(flags & MCI_TO)) {
+            position_ms_ = length; // at the end already: nothing to play
+            *notify = MCI_NOTIFY_SUCCESSFUL;
+            return 0;
         }
 
         playing_ = true;
@@ -307,10 +331,8 @@ private:
         if (stream_) {
             host::audio_clear(stream_);
         }
-        uint32_t start = host::now_ms();
-        auto due_of = [&](int64_t ms) {
-            return start + static_cast<uint32_t>(std::max<int64_t>(ms - from, 0));
-        };
+        clock_start_ = host::now_ms();
+        play_from_ = from;
 
         int64_t reached = from;
         bool undrawn = false;
@@ -332,11 +354,10 @@ private:
                 }
                 if (!show_video) {
                     // Sound alone: keep a short lead over the clock, yielding as it goes.
-                    if (!wait_until(due_of(ams - kAudioLeadMs))) {
+                    if (!wait_until(ams - kAudioLeadMs)) {
                         break;
                     }
-                    if (site_->yield()) {
-                        aborted_ = true;
+                    if (yield_now()) {
                         break;
                     }
                     reached = ams;
@@ -354,7 +375,7 @@ private:
                 ended = true;
                 break;
             }
-            if (!single && !wait_until(due_of(fms))) {
+            if (!single && !wait_until(fms)) {
                 break;
             }
             have_frame_ = true;
@@ -373,8 +394,7 @@ private:
             if (single) {
                 break;
             }
-            if (site_->yield()) {
-                aborted_ = true;
+            if (yield_now()) {
                 break;
             }
             if (stop_) {
@@ -389,7 +409,7 @@ private:
             int64_t end = (flags & MCI_TO) ? to
                                            : std::max(reached + (show_video ? frame_ms() : 0),
                                                       std::min(length, to));
-            if (wait_until(due_of(end))) {
+            if (wait_until(end)) {
                 position_ms_ = (flags & MCI_TO) ? to : length;
             }
         } else if (single) {
@@ -772,6 +792,8 @@ private:
     bool stop_ = false;
     bool aborted_ = false;
     bool have_frame_ = false;
+    uint32_t clock_start_ = 0; // clock time of play_from_ in the current play
+    int64_t play_from_ = 0;
 
     bool audio_on_ = true;
     bool left_on_ = true;
@@ -794,7 +816,7 @@ void register_builtin_drivers() {
     auto wave = [] { return std::make_unique<ClipDevice>(Kind::Wave); };
     register_driver("mciavi.drv", avi);
     register_driver("avivideo", avi);
-    register_driver("mcireel.drv", reel);
+    register_driver("rmagic.drv", reel);
     register_driver("ReelMagic", reel);
     register_driver("mciwave.drv", wave);
     register_driver("waveaudio", wave);

@@ -6,7 +6,7 @@
 //     [mci]
 //     avivideo=mciavi.drv
 //     waveaudio=mciwave.drv
-//     ReelMagic=mcireel.drv
+//     ReelMagic=rmagic.drv
 // A type that has no key there fails to open with MCIERR_DEVICE_NOT_INSTALLED. The
 // driver is found by the file name of the value (without regard to case, any directory
 // dropped); when no driver has that name, by the type name itself; when neither exists

@@ -6,8 +6,9 @@
 #include "host/host.h"
 #include "media/device.h"
 #include "media/mci_internal.h"
+#include "user/user.h"
 
-#include <regex>
+#include <cstdlib>
 
 namespace media_test {
 
@@ -45,10 +46,17 @@ RECT where(UINT id, DWORD which) {
     return p.rc;
 }
 
+// The number after "name": in a JSON trace line, or -1.
 long long field(const std::string& line, const std::string& name) {
-    std::smatch m;
-    std::regex re("\"" + name + "\":(-?[0-9]+)");
-    return std::regex_search(line, m, re) ? std::stoll(m[1]) : -1;
+    std::string key = "\"" + name + "\":";
+    size_t at = line.find(key);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const char* p = line.c_str() + at + key.size();
+    char* end = nullptr;
+    long long v = std::strtoll(p, &end, 10);
+    return end == p ? -1 : v;
 }
 
 } // namespace
@@ -237,6 +245,7 @@ TEST_F(MediaTest, NotifyPostsToTheCallbackWindow) {
 
 struct YieldLog {
     int calls = 0;
+    int hold_at = 0;   // stay inside this call for a second (a held clip)
     int abort_at = 0;  // answer 1 at this call (0: never)
     UINT stop_at = 0;  // send MCI_STOP at this call
     UINT close_at = 0; // send MCI_CLOSE at this call
@@ -247,6 +256,12 @@ UINT log_yield(UINT id, DWORD_PTR data) {
     auto* log = reinterpret_cast<YieldLog*>(data);
     EXPECT_EQ(id, log->id);
     ++log->calls;
+    if (log->hold_at && log->calls == log->hold_at) {
+        uint32_t end = host::now_ms() + 1000;
+        while (static_cast<int32_t>(host::now_ms() - end) < 0) {
+            user::wait_input(end);
+        }
+    }
     if (log->stop_at && UINT(log->calls) == log->stop_at) {
         mciSendCommand(id, MCI_STOP, MCI_WAIT, 0);
     }
@@ -277,6 +292,21 @@ TEST_F(MediaTest, YieldRunsBetweenFramesAndItsAnswerAbortsThePlay) {
     EXPECT_EQ(log.calls, 5);
     EXPECT_LT(host::now_ms() - t0, 500u);
     EXPECT_LT(status(id, MCI_STATUS_POSITION), 10u);
+}
+
+TEST_F(MediaTest, AHoldInsideTheYieldHoldsTheClip) {
+    UINT id = 0;
+    ASSERT_EQ(open("avivideo", "D:\\RED.AVI", &id), 0u);
+    YieldLog log;
+    log.id = id;
+    log.hold_at = 5;
+    mciSetYieldProc(id, log_yield, ptr(&log));
+    uint32_t t0 = host::now_ms();
+    EXPECT_EQ(play(id, 6, 0), 0u);
+    // The clip goes on where it was held: two seconds of clip plus the second held.
+    EXPECT_NEAR(double(host::now_ms() - t0), 3000.0, 100.0);
+    EXPECT_GE(log.calls, 29);
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 30u);
 }
 
 TEST_F(MediaTest, StopOrCloseFromTheYieldEndsThePlay) {

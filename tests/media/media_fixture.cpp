@@ -182,7 +182,7 @@ void MediaTest::SetUp() {
     ASSERT_TRUE(kernel::mount('D', clips_dir().string(), kernel::DriveType::Cdrom));
     WritePrivateProfileString("mci", nullptr, nullptr, "SYSTEM.INI");
     WritePrivateProfileString("mci", "avivideo", "mciavi.drv", "SYSTEM.INI");
-    WritePrivateProfileString("mci", "ReelMagic", "mcireel.drv", "SYSTEM.INI");
+    WritePrivateProfileString("mci", "ReelMagic", "rmagic.drv", "SYSTEM.INI");
     WritePrivateProfileString("mci", "waveaudio", "mciwave.drv", "SYSTEM.INI");
     WriteProfileString("mci extensions", nullptr, nullptr);
     WriteProfileString("mci extensions", "avi", "avivideo");

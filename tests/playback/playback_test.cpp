@@ -16,7 +16,7 @@
 #include "media/device.h"
 #include "media/mci_internal.h"
 
-#include <regex>
+#include <cstdlib>
 
 namespace media_test {
 
@@ -29,10 +29,17 @@ void setting(const char* key, const char* value) {
     WritePrivateProfileString(kSection, key, value, kFile);
 }
 
+// The number after "name": in a JSON trace line, or -1.
 long long field(const std::string& line, const std::string& name) {
-    std::smatch m;
-    std::regex re("\"" + name + "\":(-?[0-9]+)");
-    return std::regex_search(line, m, re) ? std::stoll(m[1]) : -1;
+    std::string key = "\"" + name + "\":";
+    size_t at = line.find(key);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const char* p = line.c_str() + at + key.size();
+    char* end = nullptr;
+    long long v = std::strtoll(p, &end, 10);
+    return end == p ? -1 : v;
 }
 
 // "command/flags" of each mci trace line, for comparing sequences.
@@ -371,7 +378,7 @@ protected:
     void SetUp() override {
         PlaybackTest::SetUp();
         g_board = &log;
-        media::register_driver("mcireel.drv", [] { return std::make_unique<RecordingBoard>(); });
+        media::register_driver("rmagic.drv", [] { return std::make_unique<RecordingBoard>(); });
         CreatePlayers();
         player = static_cast<CReelMagicPlayer*>(g_pReelMagicPlayer);
     }
