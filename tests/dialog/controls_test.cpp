@@ -407,6 +407,24 @@ TEST_F(ControlsTest, ComboNotificationsComeFromTheUserNotFromTheProgram) {
     EXPECT_EQ(codes_of(kCombo), (std::vector<WORD>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP}));
 }
 
+TEST_F(ControlsTest, IconStaticsDrawTheirIcon) {
+    HWND icon = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_ICON, 300, 300, 32, 32, dlg,
+                             300, 0, nullptr);
+    HICON hand = LoadIcon(0, IDI_HAND);
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(SendMessage(icon, STM_SETICON, hand, 0), 0);
+    EXPECT_EQ(SendMessage(icon, STM_GETICON, 0, 0), hand);
+    UpdateWindow(icon);
+    POINT o{0, 0};
+    ClientToScreen(icon, &o);
+    int coloured = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            coloured += px(o.x + x, o.y + y) != (GetSysColor(COLOR_WINDOW) & 0xFFFFFF);
+    EXPECT_GT(coloured, 200) << "the icon is drawn";
+    EXPECT_EQ(SendMessage(icon, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+}
+
 TEST_F(ControlsTest, PushButtonsHaveTheClassicLook) {
     HWND b = item(kPush);
     EXPECT_EQ(GetWindowLong(b, GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON) << "focused: default look";

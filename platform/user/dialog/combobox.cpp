@@ -605,6 +605,14 @@ LRESULT combo_list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return i < static_cast<int>(state(combo).items.size()) ? i : -1;
     };
     switch (msg) {
+    case WM_NCDESTROY:
+        // Destroyed with its dialog (owned windows go first): the combo box forgets it.
+        if (state(combo).list == hwnd) {
+            state(combo).list = 0;
+            state(combo).dropped = false;
+        }
+        list_owner().erase(hwnd);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
