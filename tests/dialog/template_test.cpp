@@ -3,6 +3,8 @@
 // EndDialog during initialisation, the background colour and the system menu's Close.
 #include "fixture.h"
 
+#include <cstdlib>
+
 #include "kernel/resources.h"
 #include "user/dialog/internal.h"
 
@@ -92,6 +94,13 @@ TEST_F(DialogTest, ADialogOffTheScreenIsPushedBackOntoIt) {
     GetWindowRect(dlg, &wr);
     EXPECT_EQ(wr.right, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(wr.bottom, GetSystemMetrics(SM_CYSCREEN));
+    DestroyWindow(dlg);
+
+    bytes = TemplateBuilder(WS_POPUP | WS_CAPTION | DS_CENTER, 300, 230, 100, 50, "Centre").bytes();
+    dlg = CreateDialogIndirect(0, bytes.data(), 0, Proc);
+    GetWindowRect(dlg, &wr);
+    EXPECT_LE(std::abs(wr.left + wr.right - GetSystemMetrics(SM_CXSCREEN)), 1);
+    EXPECT_LE(std::abs(wr.top + wr.bottom - GetSystemMetrics(SM_CYSCREEN)), 1);
     DestroyWindow(dlg);
 }
 

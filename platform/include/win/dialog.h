@@ -52,6 +52,9 @@ constexpr DWORD DS_LOCALEDIT = 0x0020;
 constexpr DWORD DS_SETFONT = 0x0040;
 constexpr DWORD DS_MODALFRAME = 0x0080;
 constexpr DWORD DS_NOIDLEMSG = 0x0100;
+// Not a style of the classic dialog manager, but accepted from resource scripts: the
+// dialog is centred on the screen instead of placed at its x, y.
+constexpr DWORD DS_CENTER = 0x0800;
 
 // Dialog messages.
 constexpr UINT DM_GETDEFID = WM_USER + 0; // MAKELONG(id, DC_HASDEFID), or 0 when none

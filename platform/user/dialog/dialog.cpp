@@ -170,6 +170,9 @@ HWND create_dialog(HINSTANCE instance, const Template& t, HWND owner, DLGPROC pr
         // Keep the whole dialog on the screen.
         INT cxScreen = static_cast<INT>(GetSystemMetrics(SM_CXSCREEN));
         INT cyScreen = static_cast<INT>(GetSystemMetrics(SM_CYSCREEN));
+        if (style & DS_CENTER)
+            OffsetRect(&rc, static_cast<INT>((cxScreen - (rc.right - rc.left)) / 2 - rc.left),
+                       static_cast<INT>((cyScreen - (rc.bottom - rc.top)) / 2 - rc.top));
         if (rc.right > cxScreen)
             OffsetRect(&rc, static_cast<INT>(cxScreen - rc.right), 0);
         if (rc.left < 0)
