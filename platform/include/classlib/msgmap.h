@@ -51,6 +51,7 @@ struct MessageMap {
 const MessageMapEntry* AfxFindMessageEntry(const MessageMap* pMap, UINT nMessage, UINT nID,
                                            UINT nCode, bool bFromControl);
 
+// Leaves the class body in "protected:", as the classic macro did.
 #define DECLARE_MESSAGE_MAP()                                                                      \
 public:                                                                                            \
     static const MessageMap* GetThisMessageMap();                                                  \
@@ -58,7 +59,7 @@ public:                                                                         
         return GetThisMessageMap();                                                                \
     }                                                                                              \
                                                                                                    \
-private:
+protected:
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
     const MessageMap* theClass::GetThisMessageMap() {                                              \
