@@ -34,8 +34,7 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
     ProbeRun run(const std::string& action, const std::string& events) {
-        const char* bin = std::getenv("VANTLE_BINARY_DIR");
-        const std::string probe = std::string(bin ? bin : ".") + "/tests/reels/reels_probe";
+        const std::string probe = REELS_PROBE;
         std::ofstream(dir_ / "events.txt") << events;
         const std::string command = probe + " --headless --data " + (dir_ / "data").string() +
                                     " --events " + (dir_ / "events.txt").string() + " --trace " +
