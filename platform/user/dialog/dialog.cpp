@@ -129,10 +129,12 @@ std::shared_ptr<DialogRecord> find_dialog(HWND hwnd) {
 }
 
 HWND parent_dialog(HWND hwnd) {
-    if (!hwnd || !(window_style(hwnd) & WS_CHILD))
-        return 0;
-    HWND parent = GetParent(hwnd);
-    return find_dialog(parent) ? parent : 0;
+    while (hwnd && (window_style(hwnd) & WS_CHILD)) {
+        hwnd = GetParent(hwnd);
+        if (find_dialog(hwnd))
+            return hwnd;
+    }
+    return 0;
 }
 
 LRESULT dialog_class_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -512,8 +512,6 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         notify(hwnd, EN_SETFOCUS);
         if (IsWindow(hwnd)) {
             HWND dlg = parent_dialog(hwnd);
-            if (!dlg && state(hwnd).in_combo)
-                dlg = parent_dialog(GetParent(hwnd));
             if (dlg)
                 update_default_look(dlg, hwnd);
         }

@@ -59,7 +59,7 @@ struct DialogRecord {
 };
 
 std::shared_ptr<DialogRecord> find_dialog(HWND hwnd);
-// The dialog window that holds hwnd as a direct child, or 0.
+// The nearest dialog among hwnd's ancestors (hwnd a control, or a control's part), or 0.
 HWND parent_dialog(HWND hwnd);
 
 // The standard dialog class ("#32770").
