@@ -16,8 +16,10 @@
 // the clock jumps and a clip plays as fast as it decodes. The yield procedure runs
 // between frames (and when input arrives while waiting); a non-zero answer, MCI_STOP or
 // MCI_CLOSE from inside it ends the play, leaving the last frame drawn on the screen.
-// A play without MCI_WAIT runs the same way: no caller of this platform needs a
-// background play, and one would have to paint from outside the message loop.
+// A play without MCI_WAIT returns at once and goes on in the background, driven by a
+// timer of the message loop (so it runs in the thread of the window procedures and
+// paints between their messages); its notification comes at its end, and MCI_STOP, a
+// new play, MCI_SEEK or MCI_CLOSE end it.
 #include "media/decoder.h"
 #include "media/device.h"
 #include "media/mci_internal.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace media {
@@ -86,6 +89,7 @@ public:
     }
 
     ~ClipDevice() override {
+        stop_timer();
         if (stream_) {
             host::audio_close(stream_);
         }
@@ -100,7 +104,10 @@ public:
     }
 
     void interrupt() override {
-        stop_ = true;
+        if (timer_) {
+            end_background(MCI_NOTIFY_ABORTED);
+        }
+        stop_ = playing_;
         if (stream_) {
             host::audio_clear(stream_);
         }
@@ -188,9 +195,10 @@ private:
         if (!(flags & MCI_LOAD_FILE) || !p || !p->lpfilename) {
             return MCIERR_MISSING_PARAMETER;
         }
-        if (playing_) {
+        if (playing_ && !timer_) {
             return MCIERR_DEVICE_NOT_READY;
         }
+        end_background(MCI_NOTIFY_ABORTED);
         std::string host_path;
         if (!resolve_media_file(p->lpfilename, &host_path)) {
             return MCIERR_FILE_NOT_FOUND;
@@ -291,6 +299,25 @@ private:
 
     // ---- Playing -------------------------------------------------------------------------
 
+    // One play, from its start to its end, whether waited for or running on a timer.
+    struct Session {
+        DWORD flags = 0;
+        int64_t from = 0;
+        int64_t to = 0;
+        int64_t length = 0;
+        bool single = false; // from == to: the one frame at that position
+        bool show_video = false;
+        bool sound = false;
+        int64_t reached = 0;  // media time of the last output taken
+        bool undrawn = false; // the last frame was dropped for being late
+        bool ended = false;   // the decoder has nothing more to give within `to`
+        bool pending = false; // an output decoded but not yet due
+        Decoder::Kind kind = Decoder::Kind::End;
+        HWND callback = 0; // MM_MCINOTIFY at the end of a play without MCI_WAIT
+    };
+
+    enum class Step { Took, TookFrame, NotYet, Finished };
+
     DWORD play(DWORD flags, const MCI_PLAY_PARMS* p, UINT* notify) {
         if (!decoder_) {
             return MCIERR_NONAPPLICABLE_FUNCTION;
@@ -298,8 +325,8 @@ private:
         if ((flags & (MCI_FROM | MCI_TO)) && !p) {
             return MCIERR_NULL_PARAMETER_BLOCK;
         }
-        if (playing_) {
-            return MCIERR_DEVICE_NOT_READY;
+        if (playing_ && !timer_) {
+            return MCIERR_DEVICE_NOT_READY; // a play that is being waited for
         }
         int64_t length = length_ms();
         int64_t from = (flags & MCI_FROM) ? to_ms(p->dwFrom) : position_ms_;
@@ -310,21 +337,60 @@ private:
         if ((flags & MCI_TO) && ((length > 0 && to > length) || to < from)) {
             return MCIERR_OUTOFRANGE;
         }
+        end_background(MCI_NOTIFY_SUPERSEDED);
         if (length > 0 && from >= length && !(flags & MCI_TO)) {
             position_ms_ = length; // at the end already: nothing to play
             *notify = MCI_NOTIFY_SUCCESSFUL;
             return 0;
         }
+        begin(flags, from, to, length);
+        if (!(flags & MCI_WAIT)) {
+            // In the background: a timer of the message loop takes the outputs as they
+            // fall due; the notification, if asked for, comes at the end.
+            session_.callback =
+                (flags & MCI_NOTIFY) && p ? static_cast<HWND>(p->dwCallback & 0xFFFF) : 0;
+            timer_ = ::SetTimer(0, 0, tick_ms(), &ClipDevice::on_timer);
+            if (timer_) {
+                timers()[timer_] = this;
+                *notify = 0; // posted when the play ends
+                on_tick();
+                return 0;
+            }
+        }
+        for (;;) {
+            Step step = advance(true);
+            if (step == Step::Finished) {
+                break;
+            }
+            if (step == Step::TookFrame && session_.single) {
+                break;
+            }
+            if ((step == Step::TookFrame || (step == Step::Took && !session_.show_video)) &&
+                (yield_now() || stop_)) {
+                break;
+            }
+        }
+        *notify = finish(true);
+        return 0;
+    }
 
+    void begin(DWORD flags, int64_t from, int64_t to, int64_t length) {
+        Session& s = session_;
+        s = Session{};
+        s.flags = flags;
+        s.from = from;
+        s.to = to;
+        s.length = length;
+        s.reached = from;
+        s.show_video = video() && decoder_->has_video();
+        s.single = s.show_video && (flags & MCI_TO) && to == from;
+        s.sound = audio_on_ && decoder_->has_audio() && !s.single;
         playing_ = true;
         stop_ = false;
         aborted_ = false;
-        bool show_video = video() && decoder_->has_video();
-        bool single = show_video && (flags & MCI_TO) && to == from;
-        bool sound = audio_on_ && decoder_->has_audio() && !single;
-        decoder_->set_audio_enabled(sound);
+        decoder_->set_audio_enabled(s.sound);
         decoder_->seek(from);
-        if (sound && !stream_) {
+        if (s.sound && !stream_) {
             rate_ = decoder_->audio_rate();
             stream_ = host::audio_open(rate_);
         }
@@ -333,87 +399,109 @@ private:
         }
         clock_start_ = host::now_ms();
         play_from_ = from;
+    }
 
-        int64_t reached = from;
-        bool undrawn = false;
-        bool ended = false;
+    // Takes the next output of the decoder when it is due: waits for it when `wait`,
+    // else leaves it pending. Finished at the end of the clip (or of `to`) and when a
+    // wait was aborted.
+    Step advance(bool wait) {
+        Session& s = session_;
+        if (stop_) {
+            return Step::Finished;
+        }
         for (;;) {
-            Decoder::Kind k = decoder_->next();
-            if (k == Decoder::Kind::End) {
-                ended = true;
-                break;
+            if (!s.pending) {
+                s.kind = decoder_->next();
+                s.pending = true;
             }
-            if (k == Decoder::Kind::Audio) {
+            if (s.kind == Decoder::Kind::End) {
+                s.pending = false;
+                s.ended = true;
+                return Step::Finished;
+            }
+            if (s.kind == Decoder::Kind::Audio) {
                 int64_t ams = decoder_->audio_time_ms();
-                if (ams >= to && !single) {
-                    if (!show_video) {
-                        ended = true;
-                        break;
+                if (ams >= s.to && !s.single) {
+                    s.pending = false;
+                    if (!s.show_video) {
+                        s.ended = true;
+                        return Step::Finished;
                     }
                     continue;
                 }
-                if (!show_video) {
-                    // Sound alone: keep a short lead over the clock, yielding as it goes.
-                    if (!wait_until(ams - kAudioLeadMs)) {
-                        break;
+                if (!s.show_video) {
+                    // Sound alone: keep a short lead over the clock.
+                    if (!due(ams - kAudioLeadMs, wait)) {
+                        return stop_ || aborted_ ? Step::Finished : Step::NotYet;
                     }
-                    if (yield_now()) {
-                        break;
-                    }
-                    reached = ams;
+                    s.reached = ams;
                 }
-                if (sound && stream_) {
+                s.pending = false;
+                if (s.sound && stream_) {
                     queue_audio();
                 }
-                continue;
+                return Step::Took;
             }
-            if (!show_video) {
+            if (!s.show_video) {
+                s.pending = false;
                 continue;
             }
             int64_t fms = decoder_->frame_time_ms();
-            if (!single && fms > to) {
-                ended = true;
-                break;
+            if (!s.single && fms > s.to) {
+                s.pending = false;
+                s.ended = true;
+                return Step::Finished;
             }
-            if (!single && !wait_until(fms)) {
-                break;
+            if (!s.single && !due(fms, wait)) {
+                return stop_ || aborted_ ? Step::Finished : Step::NotYet;
             }
+            s.pending = false;
             have_frame_ = true;
             uint32_t now = host::now_ms();
             bool late = !host::virtual_clock() &&
                         static_cast<int32_t>(now - due_of(fms)) > kLateFrames * frame_ms();
             if (late) {
-                undrawn = true;
+                s.undrawn = true;
                 scaled_valid_ = false;
             } else {
                 draw_frame();
-                undrawn = false;
+                s.undrawn = false;
             }
-            reached = fms;
+            s.reached = fms;
             position_ms_ = fms;
-            if (single) {
-                break;
-            }
-            if (yield_now()) {
-                break;
-            }
-            if (stop_) {
-                break;
-            }
+            return Step::TookFrame;
         }
-        if (undrawn && show_video) {
+    }
+
+    // True when media time `ms` is due (after waiting for it when `wait`).
+    bool due(int64_t ms, bool wait) {
+        if (wait) {
+            return wait_until(ms);
+        }
+        return static_cast<int32_t>(host::now_ms() - due_of(ms)) >= 0;
+    }
+
+    // The media time the play lasts to: its end, not just its last frame's start.
+    int64_t end_time() const {
+        const Session& s = session_;
+        if (s.flags & MCI_TO) {
+            return s.to;
+        }
+        return std::max(s.reached + (s.show_video ? frame_ms() : 0), std::min(s.length, s.to));
+    }
+
+    // Ends the play (after waiting out its end when `wait`); the notification code.
+    UINT finish(bool wait) {
+        Session& s = session_;
+        if (s.undrawn && s.show_video) {
             draw_frame(); // the last frame stays on the screen
         }
-        if (ended && !single) {
-            // The clip lasts to its end, not just to its last frame's start.
-            int64_t end = (flags & MCI_TO) ? to
-                                           : std::max(reached + (show_video ? frame_ms() : 0),
-                                                      std::min(length, to));
-            if (wait_until(end)) {
-                position_ms_ = (flags & MCI_TO) ? to : length;
+        if (s.ended && !s.single) {
+            if (!wait || wait_until(end_time())) {
+                position_ms_ = (s.flags & MCI_TO) ? s.to : s.length;
             }
-        } else if (single) {
-            position_ms_ = from;
+        } else if (s.single) {
+            position_ms_ = s.from;
         }
         playing_ = false;
         bool cut = aborted_ || stop_;
@@ -421,8 +509,70 @@ private:
             host::audio_clear(stream_);
         }
         stop_ = false;
-        *notify = cut ? MCI_NOTIFY_ABORTED : MCI_NOTIFY_SUCCESSFUL;
-        return 0;
+        return cut ? MCI_NOTIFY_ABORTED : MCI_NOTIFY_SUCCESSFUL;
+    }
+
+    // ---- Playing in the background ----------------------------------------------------------
+
+    static std::map<UINT, ClipDevice*>& timers() {
+        static std::map<UINT, ClipDevice*> map;
+        return map;
+    }
+
+    UINT tick_ms() const { return static_cast<UINT>(std::clamp<int64_t>(frame_ms() / 2, 5, 50)); }
+
+    static void on_timer(HWND, UINT, UINT id, DWORD) {
+        auto it = timers().find(id);
+        if (it != timers().end()) {
+            it->second->on_tick();
+        }
+    }
+
+    void on_tick() {
+        Step step;
+        while ((step = advance(false)) == Step::Took || step == Step::TookFrame) {
+            if (step == Step::TookFrame && session_.single) {
+                step = Step::Finished;
+                break;
+            }
+        }
+        if (step != Step::Finished) {
+            return;
+        }
+        if (session_.ended && !session_.single && !stop_ &&
+            static_cast<int32_t>(host::now_ms() - due_of(end_time())) < 0) {
+            return; // the last frame's time is not over yet
+        }
+        HWND callback = session_.callback;
+        UINT code = finish(false);
+        stop_timer();
+        if (callback && ::IsWindow(callback)) {
+            ::PostMessage(callback, MM_MCINOTIFY, static_cast<WPARAM>(code),
+                          static_cast<LPARAM>(site_->id()));
+        }
+    }
+
+    void stop_timer() {
+        if (timer_) {
+            ::KillTimer(0, timer_);
+            timers().erase(timer_);
+            timer_ = 0;
+        }
+    }
+
+    // Ends a play running in the background (superseded by a new play, or stopped).
+    void end_background(UINT code) {
+        if (!timer_) {
+            return;
+        }
+        HWND callback = session_.callback;
+        stop_ = true;
+        finish(false);
+        stop_timer();
+        if (callback && ::IsWindow(callback)) {
+            ::PostMessage(callback, MM_MCINOTIFY, static_cast<WPARAM>(code),
+                          static_cast<LPARAM>(site_->id()));
+        }
     }
 
     void queue_audio() {
@@ -520,6 +670,10 @@ private:
         if (!decoder_) {
             return MCIERR_NONAPPLICABLE_FUNCTION;
         }
+        if (playing_ && !timer_) {
+            return MCIERR_DEVICE_NOT_READY;
+        }
+        end_background(MCI_NOTIFY_ABORTED);
         if (flags & MCI_SEEK_TO_START) {
             position_ms_ = 0;
         } else if (flags & MCI_SEEK_TO_END) {
@@ -792,6 +946,8 @@ private:
     bool stop_ = false;
     bool aborted_ = false;
     bool have_frame_ = false;
+    Session session_;
+    UINT timer_ = 0;           // the timer of a play without MCI_WAIT
     uint32_t clock_start_ = 0; // clock time of play_from_ in the current play
     int64_t play_from_ = 0;
 

@@ -52,7 +52,7 @@ public:
     // Every command after a successful open, MCI_CLOSE included (sent once, before the
     // device is destroyed). `parms` may be 0. *notify receives the MCI_NOTIFY_ code to
     // post when the caller asked for notification (preset to SUCCESSFUL, or FAILURE
-    // when the result is not 0).
+    // when the result is not 0); a device that will post it later itself sets 0.
     virtual DWORD command(UINT message, DWORD flags, DWORD_PTR parms, UINT* notify) = 0;
     // Asked to end a waiting command now (the device is being closed from a yield).
     virtual void interrupt() = 0;

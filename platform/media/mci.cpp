@@ -323,7 +323,7 @@ DWORD send_command(UINT wDeviceID, UINT uMessage, DWORD dwParam1, DWORD_PTR dwPa
         }
         line.num("result", rc);
     }
-    if (callback) {
+    if (callback && code) { // 0: the device notifies later itself (a background play)
         notify(callback, code, id);
     }
     return rc;

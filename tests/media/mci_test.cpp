@@ -241,6 +241,52 @@ TEST_F(MediaTest, NotifyPostsToTheCallbackWindow) {
     EXPECT_EQ(LOWORD(msg.lParam), id);
 }
 
+TEST_F(MediaTest, PlayWithoutWaitRunsFromTheMessageLoop) {
+    HWND hwnd = window(200, 150, 160, 120);
+    UINT id = 0;
+    ASSERT_EQ(open("avivideo", "D:\\SWITCH.AVI", &id), 0u);
+    ASSERT_EQ(set_window(id, hwnd), 0u);
+    uint32_t t0 = host::now_ms();
+    MCI_PLAY_PARMS p{hwnd, 0, 0};
+    ASSERT_EQ(mciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM, ptr(&p)), 0u);
+    EXPECT_LT(host::now_ms() - t0, 100u); // returned at once
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_PLAY));
+    EXPECT_TRUE(similar(pixel(280, 210), kGreen)); // the first frame is up
+    MSG msg;
+    bool saw_green_then_blue = false;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (msg.message == MM_MCINOTIFY) {
+            break;
+        }
+        DispatchMessage(&msg);
+        saw_green_then_blue = saw_green_then_blue || similar(pixel(280, 210), kBlue);
+    }
+    ASSERT_EQ(msg.message, MM_MCINOTIFY);
+    EXPECT_EQ(msg.wParam, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(LOWORD(msg.lParam), id);
+    EXPECT_NEAR(double(host::now_ms() - t0), 2000.0, 100.0);
+    EXPECT_TRUE(saw_green_then_blue);
+    EXPECT_TRUE(similar(pixel(280, 210), kBlue));
+    EXPECT_EQ(status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_STOP));
+    EXPECT_EQ(status(id, MCI_STATUS_POSITION), 30u);
+
+    // Stopped, and superseded by a new play.
+    ASSERT_EQ(mciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM, ptr(&p)), 0u);
+    EXPECT_EQ(mciSendCommand(id, MCI_STOP, MCI_WAIT, 0), 0u);
+    ASSERT_TRUE(PeekMessage(&msg, hwnd, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, MCI_NOTIFY_ABORTED);
+    ASSERT_EQ(mciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM, ptr(&p)), 0u);
+    ASSERT_EQ(play(id, MCI_WAIT | MCI_FROM | MCI_TO, 0, 0), 0u);
+    ASSERT_TRUE(PeekMessage(&msg, hwnd, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, MCI_NOTIFY_SUPERSEDED);
+    // Closing ends a background play too.
+    ASSERT_EQ(mciSendCommand(id, MCI_PLAY, MCI_FROM, ptr(&p)), 0u);
+    EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, MCI_WAIT, 0), 0u);
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&msg); // no timer may reach the closed device
+    }
+}
+
 // ---- Yield procedures -----------------------------------------------------------------------
 
 struct YieldLog {
