@@ -25,6 +25,7 @@ public:
 
     char GetAt(int nIndex) const; // nIndex must be below GetLength()
     char operator[](int nIndex) const { return GetAt(nIndex); }
+    char operator[](size_t nIndex) const { return GetAt(static_cast<int>(nIndex)); }
     void SetAt(int nIndex, char ch);
 
     CString& operator=(const CString& s) = default;
