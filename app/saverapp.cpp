@@ -1,6 +1,10 @@
 // CSaverApp: the program's application class.
 #include "app/saverapp.h"
 
+#include <new>
+
+#include "app/saverwnd.h"
+
 IMPLEMENT_DYNAMIC(CSaverApp, CScreenSaverApp)
 
 CSaverApp::CSaverApp() : CScreenSaverApp("Vantle Screen Saver") {}
@@ -13,7 +17,11 @@ BOOL CSaverApp::InitInstance() {
         MessageBox(GetActiveWindow(), ErrorMessages[506 - 500], m_pszAppName, MB_OK);
         return FALSE;
     }
-    // The saver window and the editor build on this framework; until they exist the
-    // framework's own window and dialog stand in for them.
+    if (!m_bConfigMode) {
+        m_pSaverWnd = new (std::nothrow) CSaverWnd;
+        return TRUE;
+    }
+    // The editor builds on this framework; until it exists the framework's own dialog
+    // stands in for it.
     return CScreenSaverApp::InitInstance();
 }

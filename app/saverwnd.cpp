@@ -1,0 +1,266 @@
+// CSaverWnd: the saver window object and its play loop.
+#include "app/saverwnd.h"
+
+#include <new>
+
+#include <backdrops/backdrop.h>
+#include <playback/MoviePlayer.h>
+#include <playback/Random.h>
+#include <reels/library.h>
+#include <reels/movie.h>
+#include <reels/settings.h>
+
+#include "app/install.h"
+#include "app/passwordwnd.h"
+#include "app/settings.h"
+
+IMPLEMENT_DYNAMIC(CSaverWnd, CScreenSaverWnd)
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CSaverWnd, CScreenSaverWnd)
+    ON_WM_ERASEBKGND()
+    ON_WM_DESTROY()
+    ON_WM_TIMER()
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_STARTPLAY, OnStartPlay)
+END_MESSAGE_MAP()
+// clang-format on
+
+CSaverWnd* g_pSaverWnd = nullptr;
+
+namespace {
+
+constexpr UINT kTimerId = 1;
+constexpr UINT kTimerPeriod = 1000; // ms
+
+// The standard frame a clip plays in when it is not given its own size.
+constexpr INT kFrameWidth = 320;
+constexpr INT kFrameHeight = 240;
+constexpr INT kSmallFrameWidth = 160;
+constexpr INT kSmallFrameHeight = 120;
+// Room kept free at the right and bottom edges when a clip is placed at random.
+constexpr INT kRandomMargin = 4;
+
+UINT Setting(LPCSTR lpszKey, INT nDefault) {
+    return GetPrivateProfileInt(szAppName, lpszKey, nDefault, szIniFile);
+}
+
+// A random coordinate in [0, range), drawn as the 16-bit unsigned numbers the rule is
+// written in; a screen with no room in that direction puts the clip at 0.
+INT RandomCoordinate(INT range) {
+    const UINT value = static_cast<UINT>(NextRandom());
+    if (range <= 0)
+        return 0;
+    return static_cast<INT>(value % static_cast<UINT>(range));
+}
+
+} // namespace
+
+CSaverWnd::CSaverWnd() {
+    g_pSaverWnd = this;
+    // The reel and backdrop code read the program's settings where the library says.
+    SetReelSettingsNames(szAppName, szIniFile);
+    CBackdrop::SetSettingsNames(szAppName, szIniFile);
+
+    m_nBackground = Setting("Background", 0);
+    m_nPlayType = Setting("PlayType", 0);
+    m_pBackdrop =
+        m_nPlayType != 0 ? new (std::nothrow) CBackdrop(static_cast<INT>(m_nBackground)) : nullptr;
+
+    SeedRandom(GetTickCount());
+    RegisterSaverPasswordClasses();
+
+    m_nSeconds = 0;
+    SetTimer(kTimerId, kTimerPeriod, nullptr);
+
+    m_bStartPending = TRUE;
+    m_bStop = FALSE;
+    m_bPaintBackdrop = FALSE;
+    m_bPasswordUp = FALSE;
+    m_bPasswordWasUp = FALSE;
+    m_bDestroyed = FALSE;
+
+    CreatePlayers();
+}
+
+CSaverWnd::~CSaverWnd() {
+    delete m_pBackdrop;
+    m_pBackdrop = nullptr;
+    if (g_pSaverWnd == this)
+        g_pSaverWnd = nullptr;
+    DeletePlayers();
+    m_selector.m_pPlayer = nullptr;
+}
+
+BOOL CSaverWnd::OnEraseBkgnd(CDC* pDC) {
+    RECT rc;
+    GetClientRect(&rc);
+    FillRect(pDC->GetSafeHdc(), &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    return 0;
+}
+
+void CSaverWnd::OnPaint() {
+    CPaintDC dc(this);
+    RECT rc;
+    GetClientRect(&rc);
+    if (m_bPaintBackdrop && m_pBackdrop != nullptr)
+        m_pBackdrop->Paint(&dc, &rc, &dc.m_ps.rcPaint);
+    else
+        FillRect(dc.GetSafeHdc(), &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
+void CSaverWnd::OnTimer(UINT) {
+    if (m_bStartPending && !m_bPasswordUp && !m_bPasswordWasUp && !m_bDestroyed) {
+        m_bStartPending = FALSE;
+        ::PostMessage(m_hWnd, WM_STARTPLAY, 0, 0);
+    }
+    m_bPasswordWasUp = m_bPasswordUp;
+    ++m_nSeconds;
+}
+
+void CSaverWnd::OnDestroy() {
+    if (m_selector.m_pPlayer != nullptr)
+        m_selector.m_pPlayer->Stop();
+    m_bStop = TRUE;
+    KillTimer(kTimerId);
+    m_bDestroyed = TRUE;
+    Default();
+}
+
+void CSaverWnd::HoldPlay() {
+    m_bPasswordUp = TRUE;
+    if (m_selector.m_pPlayer != nullptr)
+        m_selector.m_pPlayer->m_bHold = TRUE;
+}
+
+void CSaverWnd::ResumePlay() {
+    m_bPasswordUp = FALSE;
+    if (m_selector.m_pPlayer != nullptr)
+        m_selector.m_pPlayer->m_bHold = FALSE;
+}
+
+LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
+    ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
+
+    const BOOL bOverlap = Setting("Overlap", 0) != 0;
+    const INT nInterval = static_cast<INT>(Setting("Interval", 60));
+    const BOOL bRandom = Setting("Random", 1) != 0;
+    const BOOL bNoSound = Setting("NoSound", 0) != 0;
+    const BOOL bFullScreen = Setting("FullScreen", 0) != 0;
+    const BOOL bRandomPlacement = Setting("RandomPlacement", 0) != 0;
+
+    CMovieList* pList = LoadClipList("ReelPath", FALSE);
+    if (pList->GetCount() == 0) {
+        delete pList;
+        pList = LoadClipList(nullptr, FALSE);
+    }
+
+    m_bStop = FALSE;
+    RECT rcClient;
+    GetClientRect(&rcClient);
+    const INT cxFrame = m_selector.m_bSmall ? kSmallFrameWidth : kFrameWidth;
+    const INT cyFrame = m_selector.m_bSmall ? kSmallFrameHeight : kFrameHeight;
+    const INT rangeX = static_cast<INT>(rcClient.right - cxFrame - kRandomMargin);
+    const INT rangeY = static_cast<INT>(rcClient.bottom - cyFrame - kRandomMargin);
+    // With no backdrop object the standard frame sits in the middle of the screen.
+    const POINT ptCentre{static_cast<INT>((rcClient.right - rcClient.left - cxFrame) / 2),
+                         static_cast<INT>((rcClient.bottom - rcClient.top - cyFrame) / 2)};
+
+    BOOL bShowBackdrop = FALSE;
+    if (m_nPlayType != 0 && m_pBackdrop != nullptr && m_pBackdrop->HasPicture()) {
+        m_pBackdrop->UpdatePosition(&rcClient);
+        bShowBackdrop = TRUE;
+    }
+
+    POSITION posCurrent = nullptr;
+    BOOL bFirst = TRUE;
+    // Clips in a row that played nothing (no device, or the play returned at once).
+    int nIdle = 0;
+    while (!m_bStop && pList->GetCount() > 0) {
+        CMovie* pClip = nullptr;
+        if (bRandom) {
+            POSITION pos = pList->FindIndex(NextRandom() % pList->GetCount());
+            pClip = pos ? pList->GetMovieAt(pos) : nullptr;
+        } else {
+            POSITION pos = posCurrent;
+            if (pos != nullptr)
+                pList->GetNext(pos);
+            if (pos == nullptr)
+                pos = pList->GetHeadPosition();
+            posCurrent = pos;
+            pClip = pos ? pList->GetMovieAt(pos) : nullptr;
+        }
+        if (pClip == nullptr)
+            break;
+
+        m_selector.SelectPlayer(pClip->m_lpszPath);
+        m_selector.m_bFullScreen = bFullScreen;
+
+        const BOOL bFirstClip = bFirst;
+        BOOL bRepaint = bFirst;
+        bFirst = FALSE;
+        if (!bFirstClip && m_nPlayType != 2 && m_nSeconds > nInterval) {
+            m_nSeconds = 0;
+            if (m_nPlayType == 1)
+                bShowBackdrop = !bShowBackdrop;
+            bRepaint = TRUE;
+        } else if (!bFirstClip && !bShowBackdrop && !bOverlap) {
+            bRepaint = TRUE;
+        }
+        // Full screen: only the first clip clears the screen (the interval still counts).
+        if (bFullScreen && !bFirstClip)
+            bRepaint = FALSE;
+        if (bRepaint) {
+            m_bPaintBackdrop = bShowBackdrop && m_pBackdrop != nullptr &&
+                               m_pBackdrop->HasPicture() && !bFullScreen;
+            InvalidateRect(nullptr, TRUE);
+            UpdateWindow();
+        }
+
+        BOOL bInFrame;
+        if (bShowBackdrop && m_pBackdrop != nullptr && m_pBackdrop->HasPicture())
+            bInFrame = !(m_nBackground > 2 && bRandomPlacement);
+        else
+            bInFrame = !bRandomPlacement;
+        if (bInFrame) {
+            m_selector.m_ptPlay = m_pBackdrop != nullptr ? m_pBackdrop->m_ptFrame : ptCentre;
+            m_selector.m_bFixedSize = TRUE;
+        } else {
+            m_selector.m_bFixedSize = FALSE;
+            const INT x = RandomCoordinate(rangeX);
+            const INT y = RandomCoordinate(rangeY);
+            m_selector.m_ptPlay = POINT{x, y};
+        }
+        m_selector.m_pParentWnd = this;
+
+        m_selector.m_bNoSound = bNoSound;
+        const DWORD dwStart = GetTickCount();
+        if (m_selector.m_pPlayer != nullptr)
+            m_selector.m_pPlayer->Play(m_selector.m_bFixedSize, m_selector.m_bNoSound,
+                                       m_selector.m_bFullScreen, m_selector.m_pParentWnd,
+                                       m_selector.m_ptPlay.x, m_selector.m_ptPlay.y);
+        if (m_selector.m_pPlayer == nullptr || GetTickCount() == dwStart) {
+            // Nothing played, so nothing dispatched the queue: let input and the timer
+            // through here, and once a whole round of clips has played nothing, sleep
+            // until the next message instead of spinning.
+            if (PumpMessages())
+                break;
+            if (++nIdle >= pList->GetCount() && !m_bStop) {
+                WaitMessage();
+                nIdle = 0;
+            }
+        } else {
+            nIdle = 0;
+        }
+    }
+
+    m_bStop = FALSE;
+    delete pList;
+    return 0;
+}
+
+// The installation's program steps must be known before the platform boots, which
+// happens before any program code runs; this file is always part of the program.
+namespace {
+const bool g_bInstallStepsRegistered = (RegisterInstallSteps(), true);
+} // namespace
