@@ -62,8 +62,8 @@ public:
     virtual void Close();
     virtual void Abort(); // closes, ignoring errors; never throws
 
-    // The full path given to Open (upper-cased as the kernel canonicalised it when it
-    // reports one).
+    // The full DOS path of the file given to Open ("C:\\DIR\\NAME.EXT": drive letter
+    // upper case, "." and ".." applied, components as given).
     CString GetFilePath() const { return m_strFileName; }
 
     HFILE m_hFile = hFileNull;
