@@ -81,6 +81,15 @@ DWORD copy_answer(const std::string& text, const MCI_INFO_PARMS* p) {
     return n < text.size() ? MCIERR_PARAM_OVERFLOW : 0;
 }
 
+class ClipDevice;
+
+// The device watches the WM_PAINT of the window it draws into (after the window's own
+// procedure has run) and draws the last frame again, so the frame stays on the screen
+// when the window is uncovered, and it learns when the window goes away.
+const char kDeviceProp[] = "MciVideoDevice";
+const char kOldProcProp[] = "MciVideoWindowProc";
+LRESULT video_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 class ClipDevice : public Device {
 public:
     explicit ClipDevice(Kind kind) : kind_(kind) {
@@ -90,6 +99,7 @@ public:
 
     ~ClipDevice() override {
         stop_timer();
+        watch_window(0);
         if (stream_) {
             host::audio_close(stream_);
         }
@@ -639,6 +649,35 @@ private:
         redraw();
     }
 
+    // Draws into `hwnd` from now on (0: no window), watching its painting.
+    void watch_window(HWND hwnd) {
+        if (hwnd_ && ::IsWindow(hwnd_) &&
+            user::get_prop_value(hwnd_, kDeviceProp) == reinterpret_cast<uintptr_t>(this)) {
+            // Leave the procedure in the chain (another may have subclassed after it);
+            // without a device it only passes messages on.
+            user::set_prop_value(hwnd_, kDeviceProp, 0);
+        }
+        hwnd_ = hwnd;
+        if (!hwnd_) {
+            return;
+        }
+        if (!user::get_prop_value(hwnd_, kOldProcProp)) {
+            WNDPROC old = ::SubclassWindow(hwnd_, video_window_proc);
+            user::set_prop_value(hwnd_, kOldProcProp, reinterpret_cast<uintptr_t>(old));
+        }
+        user::set_prop_value(hwnd_, kDeviceProp, reinterpret_cast<uintptr_t>(this));
+    }
+
+public:
+    // The window was painted by its own procedure: put the frame back.
+    void window_painted() { redraw(); }
+    // The window is being destroyed.
+    void window_gone() {
+        hwnd_ = 0;
+        scaled_valid_ = false;
+    }
+
+private:
     // Draws the last scaled frame again (after an expose, MCI_UPDATE).
     void redraw() {
         if (!scaled_valid_ || !video_on_ || !hwnd_ || !IsWindow(hwnd_)) {
@@ -858,7 +897,7 @@ private:
             if (p->hWnd && !IsWindow(p->hWnd)) {
                 return MCIERR_BAD_INTEGER; // not a window handle
             }
-            hwnd_ = p->hWnd;
+            watch_window(p->hWnd);
             scaled_valid_ = false;
         }
         if (flags & MCI_ANIM_WINDOW_ENABLE_STRETCH) {
@@ -963,6 +1002,23 @@ private:
     int scaled_h_ = 0;
     bool scaled_valid_ = false;
 };
+
+LRESULT video_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto old = reinterpret_cast<WNDPROC>(user::get_prop_value(hwnd, kOldProcProp));
+    LRESULT result = old ? ::CallWindowProc(old, hwnd, msg, wParam, lParam)
+                         : ::DefWindowProc(hwnd, msg, wParam, lParam);
+    auto* device = reinterpret_cast<ClipDevice*>(user::get_prop_value(hwnd, kDeviceProp));
+    if (msg == WM_PAINT && device) {
+        device->window_painted();
+    } else if (msg == WM_NCDESTROY) {
+        if (device) {
+            device->window_gone();
+        }
+        user::remove_prop_value(hwnd, kDeviceProp);
+        user::remove_prop_value(hwnd, kOldProcProp);
+    }
+    return result;
+}
 
 } // namespace
 

@@ -207,6 +207,33 @@ TEST_F(MediaTest, FirstFrameThenLastFrameStaysAfterTheEnd) {
     EXPECT_EQ(status(id, MCI_STATUS_MODE), DWORD(MCI_MODE_STOP));
 }
 
+TEST_F(MediaTest, AnUncoveredWindowGetsItsLastFrameBack) {
+    HWND hwnd = window(200, 150, 160, 120);
+    UINT id = 0;
+    ASSERT_EQ(open("avivideo", "D:\\SWITCH.AVI", &id), 0u);
+    ASSERT_EQ(set_window(id, hwnd), 0u);
+    ASSERT_EQ(put(id, 0, 0, 160, 120), 0u);
+    ASSERT_EQ(play(id, 6, 0), 0u);
+    // Something drew over the window; its repaint brings the frame back.
+    host::Screen& s = host::screen();
+    for (int y = 150; y < 270; ++y) {
+        std::fill(s.pixels + y * s.width + 200, s.pixels + y * s.width + 360, 0x00FF00FF);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(similar(pixel(280, 210), kBlue)) << std::hex << pixel(280, 210);
+    EXPECT_TRUE(similar(pixel(201, 151), kBlue));
+    // A destroyed window is forgotten: no drawing into a handle that may come back.
+    DestroyWindow(hwnd);
+    EXPECT_EQ(play(id, 0x0E, 0, 0), 0u);
+    MCI_STATUS_PARMS st{0, 0, MCI_ANIM_STATUS_HWND, 0};
+    ASSERT_EQ(mciSendCommand(id, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM, ptr(&st)), 0u);
+    EXPECT_EQ(st.dwReturn, 0u);
+}
+
 TEST_F(MediaTest, StretchesToTheDestinationInsideTheWindow) {
     HWND hwnd = window(40, 40, 400, 300);
     UINT id = 0;
