@@ -294,6 +294,19 @@ TEST_F(ControlsTest, EditingKeysAndSelection) {
     EXPECT_FALSE(text(kNarrow).empty());
     auto codes = codes_of(kNarrow);
     EXPECT_NE(std::find(codes.begin(), codes.end(), EN_MAXTEXT), codes.end());
+    // Dragging the mouse selects, past the end of the text too; a double click takes a word.
+    SetDlgItemText(dlg, kEdit, "pick some words");
+    RECT er;
+    GetWindowRect(item(kEdit), &er);
+    int y = (er.top + er.bottom) / 2;
+    mouse(host::InputKind::MouseMove, er.left + 3, y);
+    mouse(host::InputKind::ButtonDown, er.left + 3, y);
+    mouse(host::InputKind::MouseMove, er.right + 40, y);
+    mouse(host::InputKind::ButtonUp, er.right + 40, y);
+    pump(dlg);
+    EXPECT_EQ(GetFocus(), item(kEdit));
+    EXPECT_EQ(SendDlgItemMessage(dlg, kEdit, EM_GETSEL, 0, 0),
+              static_cast<LRESULT>(MAKELONG(0, 15)));
     // ES_UPPERCASE converts what is typed.
     SetFocus(item(kUpper));
     type("abc");
