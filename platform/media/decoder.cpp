@@ -24,7 +24,7 @@ constexpr int kMaxFrameSide = 8192;               // pixels; larger claims are d
 constexpr double kDefaultFrameRate = 15;          // frames per second when the file does not say
 constexpr int kDefaultAudioRate = 44100;          // Hz, when the source rate is unusable
 constexpr int64_t kProbeSize = 4 << 20;           // bytes read to find the streams
-constexpr int64_t kMaxCountedFileSize = 64 << 20; // bytes; larger files are not counted
+constexpr int64_t kMaxCountedFileSize = 32 << 20; // bytes; larger files are not counted
 
 void quiet_ffmpeg() {
     static std::once_flag once;
