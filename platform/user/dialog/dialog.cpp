@@ -237,7 +237,8 @@ HWND create_dialog(HINSTANCE instance, const Template& t, HWND owner, DLGPROC pr
         if (first)
             set_dialog_focus(hDlg, first, false);
     }
-    if ((style & WS_VISIBLE) && !rec->ended) {
+    // A modal dialog is shown by its loop, once the owner is disabled.
+    if ((style & WS_VISIBLE) && !rec->ended && !modal) {
         ShowWindow(hDlg, SW_SHOWNORMAL);
         UpdateWindow(hDlg);
     }
