@@ -251,8 +251,7 @@ void CDibButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     GetWindowText(szText, 256);
     CRect rcText = m_rcCaption;
     DrawText(hdc, szText, -1, &rcText, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_NOCLIP);
-    ExcludeClipRect(hdc, m_rcCaption.left, m_rcCaption.top, m_rcCaption.right,
-                    m_rcCaption.bottom);
+    ExcludeClipRect(hdc, m_rcCaption.left, m_rcCaption.top, m_rcCaption.right, m_rcCaption.bottom);
     if (hOldFont)
         SelectObject(hdc, hOldFont);
 
@@ -324,9 +323,12 @@ void CArrowButton::OnLButtonDown(UINT nFlags, CPoint point) {
 void CArrowButton::OnLButtonUp(UINT nFlags, CPoint point) {
     m_bTracking = FALSE;
     ReleaseCapture();
-    if (m_pFocusWnd != nullptr)
-        m_pFocusWnd->SetFocus();
+    // The standard release (and its BN_CLICKED) comes before the focus moves on: a
+    // button that loses the focus while pressed drops the press without a click.
+    const HWND hWnd = m_hWnd;
     CDibStateButton::OnLButtonUp(nFlags, point);
+    if (m_pFocusWnd != nullptr && IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this)
+        m_pFocusWnd->SetFocus();
 }
 
 void CArrowButton::OnLButtonDblClk(UINT nFlags, CPoint point) {
@@ -361,7 +363,7 @@ END_MESSAGE_MAP()
 CAnimatedPicture::CAnimatedPicture(LPCSTR lpszBaseName) {
     if (lpszBaseName != nullptr) {
         for (int n = 1;; ++n) {
-            char szName[264];
+            char szName[272];
             std::snprintf(szName, sizeof(szName), "%.254s%d", lpszBaseName, n);
             auto* pDib = new CDib;
             if (!pDib->LoadFromResource(AfxGetInstanceHandle(), szName) || !pDib->IsValid()) {

@@ -86,8 +86,7 @@ void CDibToggleButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     GetWindowText(szText, 256);
     CRect rcText = m_rcCaption;
     DrawText(hdc, szText, -1, &rcText, DT_SINGLELINE | DT_NOCLIP);
-    ExcludeClipRect(hdc, m_rcCaption.left, m_rcCaption.top, m_rcCaption.right,
-                    m_rcCaption.bottom);
+    ExcludeClipRect(hdc, m_rcCaption.left, m_rcCaption.top, m_rcCaption.right, m_rcCaption.bottom);
     if (hOldFont)
         SelectObject(hdc, hOldFont);
 

@@ -25,7 +25,7 @@ public:
 
 protected:
     void Toggle() { m_bChecked = m_bChecked == 1 ? 0 : 1; }
-    void OnSetFocus(CWnd* pOldWnd);                        // default only
+    void OnSetFocus(CWnd* pOldWnd);                     // default only
     LRESULT OnClearState(WPARAM wParam, LPARAM lParam); // ignored
 
     DECLARE_MESSAGE_MAP()
