@@ -9,6 +9,7 @@
 #include "user/user.h"
 
 #include <cstdlib>
+#include <fstream>
 
 namespace media_test {
 
@@ -471,6 +472,47 @@ TEST_F(MediaTest, DamagedFilesFailToOpenOrEndEarly) {
         EXPECT_EQ(play(id, 6, 0), 0u);
         EXPECT_LE(host::now_ms() - t0, 2200u);
         EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, MCI_WAIT, 0), 0u);
+    }
+}
+
+TEST_F(MediaTest, CorruptedClipsNeverCrashOrHang) {
+    HWND hwnd = window(0, 0, 320, 240);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const char* name : {"RED.AVI", "RED.MPG"}) {
+        std::ifstream in(clips_dir() / name, std::ios::binary);
+        const std::string good((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        for (int variant = 0; variant < 25; ++variant) {
+            SCOPED_TRACE(std::string(name) + " variant " + std::to_string(variant));
+            std::string bad = good;
+            // A burst of damage somewhere, or in the header itself, and now and then a cut.
+            size_t at = variant % 5 == 0 ? next() % 64 : next() % bad.size();
+            int burst = 1 + static_cast<int>(next() % 400);
+            for (int i = 0; i < burst && at + i < bad.size(); ++i) {
+                bad[at + i] = static_cast<char>(next());
+            }
+            if (variant % 7 == 3) {
+                bad.resize(next() % bad.size());
+            }
+            std::string file = "BAD" + std::to_string(variant) + (name + 3);
+            std::ofstream(clips_dir() / file, std::ios::binary) << bad;
+            UINT id = 0;
+            DWORD rc = open(nullptr, ("D:\\" + file).c_str(), &id);
+            if (rc != 0) {
+                EXPECT_EQ(rc, DWORD(MCIERR_INVALID_FILE));
+                continue;
+            }
+            set_window(id, hwnd);
+            put(id, 0, 0, 320, 240);
+            uint32_t t0 = host::now_ms();
+            EXPECT_EQ(play(id, 6, 0), 0u);
+            EXPECT_LE(host::now_ms() - t0, 2500u);
+            EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, MCI_WAIT, 0), 0u);
+        }
     }
 }
 
