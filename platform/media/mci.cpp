@@ -265,12 +265,9 @@ DWORD send_command(UINT wDeviceID, UINT uMessage, DWORD dwParam1, DWORD_PTR dwPa
     DWORD rc = 0;
 
     if (uMessage == MCI_OPEN) {
-        has_arg = true;
         id = 0;
         rc = do_open(dwParam1, dwParam2, &type, &arg, &id);
-        if (rc == 0) {
-            // Keep the device alive for the trace line and notification below.
-        }
+        has_arg = !arg.empty(); // a device opened without a file has no argument
     } else if (wDeviceID == MCI_ALL_DEVICE_ID && uMessage == MCI_CLOSE) {
         type = "all";
         std::vector<std::shared_ptr<Entry>> all;
