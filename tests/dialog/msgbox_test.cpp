@@ -72,6 +72,33 @@ TEST_F(DialogTest, MessageBoxIsCentredAndDisablesItsOwner) {
     DestroyWindow(g_box_owner);
 }
 
+namespace {
+
+HWND g_tops[2];
+bool g_both_disabled = false;
+
+LRESULT CALLBACK TaskProbe(INT code, WPARAM, LPARAM) {
+    if (code == MSGF_DIALOGBOX)
+        g_both_disabled = !IsWindowEnabled(g_tops[0]) && !IsWindowEnabled(g_tops[1]);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(DialogTest, ATaskModalBoxWithoutOwnerDisablesEveryTopLevelWindow) {
+    for (HWND& h : g_tops)
+        h = CreateWindow("#32770", "Top", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, TaskProbe, 0, 0);
+    press(VK_RETURN);
+    EXPECT_EQ(MessageBox(0, "All of them", "Task", MB_OKCANCEL | MB_TASKMODAL), IDOK);
+    UnhookWindowsHookEx(hook);
+    EXPECT_TRUE(g_both_disabled);
+    for (HWND h : g_tops) {
+        EXPECT_TRUE(IsWindowEnabled(h));
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(DialogTest, AcceleratorsMatchKeysAndModifiersExactly) {
     HWND target =
         CreateWindow("#32770", "Target", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
