@@ -1,0 +1,1 @@
+#include "saver_fixture.h"

@@ -1,0 +1,298 @@
+// The play loop seen from outside: which clips play in what order, where they play,
+// what the screen shows behind them, and that input ends the saver in every case.
+#include <algorithm>
+#include <set>
+
+#include "encoder.h"
+#include "saver_fixture.h"
+
+namespace saver_test {
+namespace {
+
+const std::string kRedClip = "C:\\CLIPS\\RED.AVI";
+const std::string kGreenClip = "C:\\CLIPS\\GREEN.AVI";
+const std::string kBlueClip = "C:\\CLIPS\\BLUE.AVI";
+const std::string kMagentaClip = "C:\\CLIPS\\MAGENTA.AVI";
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+std::vector<std::string> upper(std::vector<std::string> v) {
+    for (auto& s : v)
+        s = upper(s);
+    return v;
+}
+
+// A point of the theatre picture outside its frame (the left curtain).
+constexpr int kCurtainX = 60, kCurtainY = 200;
+
+// ---- Order ------------------------------------------------------------------------------
+
+TEST(PlayOrder, ReelOrderWrapsRound) {
+    Saver s;
+    s.settings({"PlayType=0", "Random=0"});
+    s.reel({kRedClip, kGreenClip, kBlueClip});
+    s.saver("wait 7500\nmove 10 10\nwait 100\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    std::vector<std::string> got = upper(s.opened());
+    ASSERT_GE(got.size(), 6u) << s.trace_text;
+    got.resize(6);
+    EXPECT_EQ(got, (std::vector<std::string>{kRedClip, kGreenClip, kBlueClip, kRedClip, kGreenClip,
+                                             kBlueClip}));
+}
+
+TEST(PlayOrder, RandomOrderDrawsEachClipFromTheWholeReel) {
+    Saver s;
+    s.settings({"PlayType=0", "Random=1"});
+    s.reel({kRedClip, kGreenClip, kBlueClip});
+    s.saver("wait 14500\nmove 10 10\nwait 100\n");
+    const std::vector<std::string> got = upper(s.opened());
+    ASSERT_GE(got.size(), 12u) << s.trace_text;
+    const std::set<std::string> reel{kRedClip, kGreenClip, kBlueClip};
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), reel);
+    bool cyclic = true;
+    for (size_t i = 3; i < got.size(); ++i)
+        cyclic = cyclic && got[i] == got[i - 3];
+    EXPECT_FALSE(cyclic) << "random choices repeat the reel order";
+}
+
+// A reel that yields no clips gives way to the library, without a message.
+TEST(PlayOrder, EmptyDamagedOrMissingReelPlaysTheLibrary) {
+    const std::string empty =
+        std::string("\xFF\xFF\x00\x00\x0A\x00", 6) + "CMovieList" + std::string("\x00\x00", 2);
+    const std::string damaged = std::string("\xFF\xFF\x00\x00\x0A\x00", 6) + "CMovieLixt" +
+                                std::string("\x01\x00\x07\x00", 4);
+    for (const std::string* bytes : {&empty, &damaged, static_cast<const std::string*>(nullptr)}) {
+        SCOPED_TRACE(bytes == &empty ? "empty" : bytes == &damaged ? "damaged" : "missing");
+        Saver s;
+        s.settings({"PlayType=0"});
+        if (bytes)
+            s.reel_bytes(*bytes);
+        else
+            s.settings({"ReelPath=C:\\NOREEL.LST"});
+        s.library("RED.AVI");
+        s.library("GREEN.AVI");
+        s.saver("wait 4500\nmove 10 10\nwait 100\n");
+        EXPECT_EQ(s.result.status, 0);
+        const std::vector<std::string> got = upper(s.opened());
+        ASSERT_GE(got.size(), 3u) << s.trace_text;
+        for (const std::string& p : got)
+            EXPECT_TRUE(p == "C:\\VANTLE\\MOVIES\\RED.AVI" || p == "C:\\VANTLE\\MOVIES\\GREEN.AVI")
+                << p;
+        EXPECT_TRUE(s.of("msgbox").empty()) << s.trace_text;
+    }
+}
+
+TEST(PlayOrder, AClipWhoseTypeHasNoDeviceIsSkipped) {
+    Saver s;
+    s.settings({"PlayType=0", "Random=0"});
+    s.reel({"C:\\CLIPS\\ODD.XYZ", kRedClip});
+    s.saver("wait 1500\nshot a.png\nwait 1000\nshot b.png\nmove 10 10\nwait 100\n");
+    for (const std::string& p : s.opened())
+        EXPECT_EQ(upper(p), kRedClip);
+    EXPECT_GE(s.opened().size(), 2u) << s.trace_text;
+    EXPECT_TRUE(s.shot("a.png").is(320, 240, kRed));
+    EXPECT_TRUE(s.shot("b.png").is(320, 240, kRed));
+}
+
+// No clip plays, so nothing but the loop itself can let the input through; the virtual
+// clock only moves while the program waits, so a spinning loop would never see the move.
+TEST(PlayOrder, AReelOfUnplayableClipsStillEndsAtTheFirstMouseMove) {
+    const std::vector<std::vector<std::string>> reels = {
+        {"C:\\CLIPS\\ODD.XYZ"},
+        {"C:\\CLIPS\\BROKEN.AVI"},
+        {"C:\\CLIPS\\ODD.XYZ", "C:\\CLIPS\\BROKEN.AVI", "C:\\CLIPS\\MISSING.AVI"},
+    };
+    for (const auto& reel : reels) {
+        SCOPED_TRACE(reel.back());
+        Saver s;
+        s.reel(reel);
+        s.saver("wait 3000\nmove 10 10\nwait 60000\n");
+        EXPECT_EQ(s.result.status, 0) << s.result.err;
+        const auto exits = s.of("exit");
+        ASSERT_EQ(exits.size(), 1u);
+        EXPECT_GE(exits[0].num("t"), 3000);
+        EXPECT_LT(exits[0].num("t"), 4000);
+    }
+}
+
+// ---- Placement ---------------------------------------------------------------------------
+
+struct PlacementCase {
+    const char* name;
+    const char* screen;
+    std::vector<std::string> settings;
+    Box expect;          // where the clip is; empty: anywhere, 160 x 120, not at `frame`
+    Box frame;           // the frame position a random place must not be
+    uint32_t backdropAt; // colour class at the curtain point: 1 not black, 0 black
+};
+
+TEST(Placement, TheClipGoesWhereTheSettingsSay) {
+    const PlacementCase cases[] = {
+        {"no backdrop: middle of the screen",
+         "640x480",
+         {"PlayType=0"},
+         {160, 120, 480, 360},
+         {},
+         0},
+        {"theatre frame from the offsets",
+         "640x480",
+         {"BackgroundX=100", "BackgroundY=50"},
+         {100, 50, 420, 290},
+         {},
+         1},
+        {"theatre frame on 800 x 600",
+         "800x600",
+         {"BackgroundX=100", "BackgroundY=50"},
+         {180, 110, 500, 350},
+         {},
+         1},
+        {"theatre keeps the frame with random placement",
+         "640x480",
+         {"RandomPlacement=1"},
+         {160, 92, 480, 332},
+         {},
+         1},
+        {"wallpaper with random placement",
+         "640x480",
+         {"Background=3", "RandomPlacement=1"},
+         {},
+         {160, 92, 480, 332},
+         1},
+        {"user picture with random placement",
+         "640x480",
+         {"Background=4", "BackgroundPath=C:\\VANTLE\\NEWS.BMP", "RandomPlacement=1"},
+         {},
+         {160, 92, 480, 332},
+         1},
+        {"black screen with random placement",
+         "640x480",
+         {"PlayType=0", "RandomPlacement=1"},
+         {},
+         {160, 120, 480, 360},
+         0},
+        {"full screen (the player keeps the bottom 20 lines)",
+         "640x480",
+         {"FullScreen=1"},
+         {0, 0, 640, 460},
+         {},
+         2},
+        {"missing picture: black, frame at the corner",
+         "640x480",
+         {"Background=4", "BackgroundPath=C:\\NONE.BMP", "BackgroundX=100"},
+         {0, 0, 320, 240},
+         {},
+         0},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Saver s(c.screen);
+        s.settings({"Random=0"});
+        for (const std::string& line : c.settings)
+            s.settings({line});
+        // The wallpaper is the desktop's own setting.
+        s.set_ini("WINDOWS/WIN.INI", "Desktop", "Wallpaper=C:\\VANTLE\\TV.BMP");
+        s.reel({kMagentaClip});
+        s.saver("wait 1500\nshot a.png\nwait 1000\nshot b.png\nmove 10 10\nwait 100\n");
+        const Shot a = s.shot("a.png");
+        ASSERT_TRUE(a.ok);
+        const Box got = a.box_of(kMagenta);
+        if (!c.expect.empty()) {
+            EXPECT_EQ(got, c.expect);
+        } else {
+            EXPECT_EQ(got.width(), 160);
+            EXPECT_EQ(got.height(), 120);
+            EXPECT_NE(got.left, c.frame.left);
+            // The next clip goes somewhere else.
+            EXPECT_NE(s.shot("b.png").box_of(kMagenta), got);
+        }
+        const int dx = (a.image.width - 640) / 2, dy = (a.image.height - 480) / 2;
+        if (c.backdropAt == 1) {
+            EXPECT_NE(a.at(kCurtainX + dx, kCurtainY + dy), 0u) << "the backdrop shows";
+        } else if (c.backdropAt == 0) {
+            EXPECT_EQ(a.at(630, 470), 0u) << "the screen is black";
+        }
+    }
+}
+
+// ---- What the screen shows between clips --------------------------------------------------
+
+// The players replace the previous clip's window once the next clip shows its first
+// frame, and the saver window repaints what it uncovers, so with or without Overlap only
+// the clip that plays is on the screen; Overlap must not keep clips from their places.
+TEST(Screen, OverlapOrNotEveryClipPlaysAtItsOwnPlace) {
+    for (const char* overlap : {"Overlap=0", "Overlap=1"}) {
+        SCOPED_TRACE(overlap);
+        Saver s;
+        s.settings({"PlayType=0", "Random=0", "RandomPlacement=1", overlap});
+        s.reel({kRedClip, kGreenClip, kBlueClip});
+        s.saver("wait 1500\nshot a.png\nwait 1000\nshot b.png\nwait 1000\nshot c.png\n"
+                "move 10 10\nwait 100\n");
+        const uint32_t colours[] = {kRed, kGreen, kBlue};
+        const char* shots[] = {"a.png", "b.png", "c.png"};
+        for (int i = 0; i < 3; ++i) {
+            const Shot shot = s.shot(shots[i]);
+            int n = 0;
+            const Box b = shot.box_of(colours[i], &n);
+            EXPECT_EQ(b.width(), 160) << shots[i];
+            EXPECT_EQ(n, 160 * 120) << shots[i];
+        }
+    }
+}
+
+// PlayType 1 with a 2-second interval: the backdrop first, then black from the first clip
+// that starts after more than 2 ticks, then the backdrop again.
+TEST(Screen, AlternatingBackdropChangesAtTheInterval) {
+    Saver s;
+    s.settings({"PlayType=1", "Interval=2", "Random=0"});
+    s.reel({kRedClip, kGreenClip, kBlueClip});
+    std::string script;
+    for (int t = 1; t <= 8; ++t)
+        script += "wait " + std::to_string(t == 1 ? 1500 : 1000) + "\nshot s" + std::to_string(t) +
+                  ".png\n";
+    s.saver(script + "move 10 10\nwait 100\n");
+    std::string phases;
+    for (int t = 1; t <= 8; ++t)
+        phases += s.shot("s" + std::to_string(t) + ".png").at(kCurtainX, kCurtainY) ? 'B' : '-';
+    const std::vector<long> at = s.opened_at();
+    ASSERT_GE(at.size(), 8u);
+    // Clips start once a second, each just before that second's tick: the counter is
+    // above 2 at the fourth clip, then again three clips after each change.
+    EXPECT_EQ(phases, "BBB---BB") << s.trace_text;
+}
+
+TEST(Screen, ATiledPictureRepeatsOverTheScreen) {
+    Saver s;
+    // 32 x 32: the top-left quarter yellow, the rest blue.
+    std::vector<uint32_t> px(32 * 32, 0x0000FF);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            px[y * 32 + x] = 0xFFFF00;
+    ASSERT_TRUE(sampledisc::write_bmp24(s.c("TILE.BMP").string(), 32, 32, px.data()));
+    s.settings({"PlayType=2", "Background=4", "BackgroundPath=C:\\TILE.BMP", "Tiled=1",
+                "BackgroundX=300", "BackgroundY=200", "Random=0"});
+    s.reel({kRedClip});
+    s.saver("wait 1500\nshot a.png\nmove 10 10\nwait 100\n");
+    const Shot a = s.shot("a.png");
+    ASSERT_TRUE(a.ok);
+    // The frame: (640 - 640) / 2 + 300, likewise 200.
+    const Box clip{300, 200, 620, 440};
+    EXPECT_EQ(a.box_of(kRed), clip);
+    int tiles = 0, visible = 0;
+    for (int ty = 0; ty < 15; ++ty)
+        for (int tx = 0; tx < 20; ++tx) {
+            const int x = tx * 32, y = ty * 32;
+            if (x + 32 > clip.left && x < clip.right && y + 32 > clip.top && y < clip.bottom)
+                continue; // under the clip
+            ++visible;
+            tiles += a.is(x + 2, y + 2, 0xFFFF00) && a.is(x + 14, y + 14, 0xFFFF00) &&
+                     a.is(x + 20, y + 2, 0x0000FF) && a.is(x + 2, y + 30, 0x0000FF);
+        }
+    EXPECT_EQ(tiles, visible);
+    EXPECT_GT(visible, 200);
+}
+
+} // namespace
+} // namespace saver_test
