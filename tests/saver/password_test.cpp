@@ -1,1 +1,112 @@
+// The saver-mode password dialogs: the clip is held behind them, they give up by
+// themselves when the screen-saver delay has passed (the Incorrect Password box starts
+// the count over), and their text is red on light grey.
+#include <sodium.h>
+
 #include "saver_fixture.h"
+
+namespace saver_test {
+namespace {
+
+constexpr uint32_t kLightGrey = 0xC0C0C0;
+
+// A protected saver with the password "secret" and a four-second clip on a black screen.
+Saver& Protect(Saver& s, int nTimeOut) {
+    EXPECT_GE(sodium_init(), 0);
+    char hash[crypto_pwhash_STRBYTES];
+    const char password[] = "SECRET"; // stored upper case, so the comparison ignores case
+    EXPECT_EQ(crypto_pwhash_str(hash, password, sizeof password - 1,
+                                crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    s.set_ini("WINDOWS/CONTROL.INI", "ScreenSaver", std::string("Password=") + hash);
+    s.settings({"PWProtected=1", "PlayType=0", "Random=0"});
+    s.set_ini("WINDOWS/WIN.INI", "windows", "ScreenSaveTimeOut=" + std::to_string(nTimeOut));
+    s.reel({"C:\\CLIPS\\LONG.AVI"});
+    return s;
+}
+
+// Light grey covers most of a dialog's inside, and red text is there too.
+void ExpectRedOnGrey(const Shot& shot, const Box& dialog) {
+    int grey = 0, red = 0, all = 0;
+    for (int y = dialog.top + 24; y < dialog.bottom - 4; ++y)
+        for (int x = dialog.left + 4; x < dialog.right - 4; ++x) {
+            ++all;
+            grey += Shot::near(shot.at(x, y), kLightGrey);
+            red += Shot::near(shot.at(x, y), kRed);
+        }
+    EXPECT_GT(grey, all / 2) << "light grey background";
+    EXPECT_GT(red, 100) << "red text";
+}
+
+Box WindowBox(const shell_test::Event& e) {
+    // "rect":[l,t,r,b]
+    const size_t at = e.line.find("\"rect\":[");
+    Box b;
+    if (at != std::string::npos)
+        std::sscanf(e.line.c_str() + at + 8, "%d,%d,%d,%d", &b.left, &b.top, &b.right, &b.bottom);
+    return b;
+}
+
+bool DialogShows(const Shot& shot, const Box& dialog) {
+    return Shot::near(shot.at((dialog.left + dialog.right) / 2, dialog.bottom - 6), kLightGrey);
+}
+
+TEST(SaverPassword, TheClipIsHeldWhileAskingAndNotResumedAfterTheRightPassword) {
+    Saver s;
+    Protect(s, 600);
+    // The four-second clip starts at 1 s; the dialog opens at 2 s and stays 20 s.
+    s.saver("wait 2000\nmove 400 400\nwait 20000\nshot ask.png\n"
+            "type secret\nkey RETURN\nwait 1000\n");
+    EXPECT_EQ(s.result.status, 0) << "the right password ends the saver" << s.result.err;
+    ASSERT_EQ(s.windows("EnterPasswordClass").size(), 1u) << s.trace_text;
+    EXPECT_EQ(s.opened().size(), 1u) << "no other clip starts while the clip is held\n"
+                                     << s.trace_text;
+    const auto exits = s.of("exit");
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_LT(exits[0].num("t"), 22500) << "the held clip does not play on";
+    const Box dialog = WindowBox(s.windows("EnterPasswordClass")[0]);
+    ExpectRedOnGrey(s.shot("ask.png"), dialog);
+}
+
+TEST(SaverPassword, TheDialogGivesUpAfterTheScreenSaverDelayAndTheSaverGoesOn) {
+    Saver s;
+    Protect(s, 60);
+    // Typing does not extend the time.
+    s.saver("wait 2000\nmove 400 400\nwait 30000\ntype sec\nwait 29500\nshot before.png\n"
+            "wait 1000\nshot after.png\nwait 5000\n");
+    EXPECT_EQ(s.result.status, 3) << "the saver still runs when the script ends";
+    const auto asks = s.windows("EnterPasswordClass");
+    ASSERT_EQ(asks.size(), 1u) << s.trace_text;
+    const long opened = asks[0].num("t");
+    const Box dialog = WindowBox(asks[0]);
+    EXPECT_TRUE(DialogShows(s.shot("before.png"), dialog));
+    EXPECT_FALSE(DialogShows(s.shot("after.png"), dialog));
+    const std::vector<long> at = s.opened_at();
+    ASSERT_GE(at.size(), 2u) << s.trace_text;
+    EXPECT_GT(at[1], opened + 60000) << "the next clip comes after the dialog";
+}
+
+TEST(SaverPassword, TheIncorrectPasswordBoxStartsTheCountOver) {
+    Saver s;
+    Protect(s, 60);
+    // Asked at 2 s; a wrong password at 32 s brings the box; a mouse move over it at 52 s
+    // starts the count over, so both give up at 112 s rather than 62 s.
+    s.saver("wait 2000\nmove 400 400\nwait 30000\ntype wrong\nkey RETURN\nwait 20000\n"
+            "move 320 240\nmove 322 242\nwait 12000\nshot kept.png\nwait 46000\n"
+            "shot still.png\nwait 4000\nshot gone.png\nwait 3000\n");
+    const auto boxes = s.windows("InvalidPasswordClass");
+    ASSERT_EQ(boxes.size(), 1u) << s.trace_text;
+    const Box box = WindowBox(boxes[0]);
+    EXPECT_TRUE(DialogShows(s.shot("kept.png"), box)) << "not given up at 62 s";
+    EXPECT_TRUE(DialogShows(s.shot("still.png"), box));
+    const Shot gone = s.shot("gone.png");
+    EXPECT_FALSE(DialogShows(gone, box));
+    EXPECT_FALSE(DialogShows(gone, WindowBox(s.windows("EnterPasswordClass")[0])));
+    ExpectRedOnGrey(s.shot("kept.png"), box);
+    EXPECT_EQ(s.windows("EnterPasswordClass").size(), 1u) << "the saver goes on, unasked";
+    EXPECT_EQ(s.result.status, 3);
+}
+
+} // namespace
+} // namespace saver_test

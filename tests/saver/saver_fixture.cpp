@@ -139,6 +139,12 @@ const host_test::Run& Saver::saver(const std::string& script, std::vector<std::s
 Shot Saver::shot(const std::string& name) const {
     Shot s;
     s.ok = host_test::read_png(shot_path(name), &s.image);
+    // For looking at what a test saw: VANTLE_KEEP_SHOTS=FOLDER keeps a copy of each shot.
+    if (const char* keep = std::getenv("VANTLE_KEEP_SHOTS"); keep && *keep && s.ok) {
+        std::error_code ec;
+        std::filesystem::copy_file(shot_path(name), std::filesystem::path(keep) / name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
     return s;
 }
 
