@@ -132,6 +132,10 @@ void CSpinControl::CreateChildren() {
                    this, IDC_SPIN_UP);
     m_btnDown.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
                      CRect(W - kArrowWidth, H / 2, W, 2 * (H / 2)), this, IDC_SPIN_DOWN);
+    // The field shows its digits in the font the dialog gave the item, not the system
+    // font a window created at run time would start with.
+    if (const HFONT hFont = static_cast<HFONT>(SendMessage(WM_GETFONT)))
+        m_edit.SendMessage(WM_SETFONT, hFont, FALSE);
     ShowValue();
 }
 

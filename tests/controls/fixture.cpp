@@ -80,6 +80,9 @@ void ControlsTest::SetUpTestSuite() {
     std::remove(trace_path().c_str());
     host::Options options;
     options.headless = true;
+    options.screen_width = 800; // room for the gallery
+    options.screen_height = 600;
+    options.screen_set = true;
     options.data_dir = tmpl;
     options.events_file = script;
     options.trace_file = trace_path();

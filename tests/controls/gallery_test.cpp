@@ -52,11 +52,11 @@ protected:
 };
 
 TEST_F(Gallery, RendersEveryControlInEveryState) {
-    ASSERT_TRUE(host.Create(0, 0, 640, 480));
+    ASSERT_TRUE(host.Create(0, 0, 800, 600));
     pump();
     {
         CClientDC dc(&host);
-        CRect all(0, 0, 640, 480);
+        CRect all(0, 0, 800, 600);
         dc.FillRect(&all, CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))));
     }
     struct State {
@@ -82,8 +82,8 @@ TEST_F(Gallery, RendersEveryControlInEveryState) {
     const Push pushes[] = {{"ok", "OK", 1, 30},
                            {"Cancel", "Cancel", 1, 30},
                            {"help", "&Help", 1, 30},
-                           {"password", "Set &Password...", 0, 48},
-                           {"backdrop", "Choose &Backdrop...", 0, 48}};
+                           {"password", "Set &Password...", 0, 62},
+                           {"backdrop", "Choose &Backdrop...", 0, 62}};
     int y = 18;
     for (const Push& p : pushes) {
         Text(6, y + p.height / 2 - 6, p.base);
@@ -140,44 +140,45 @@ TEST_F(Gallery, RendersEveryControlInEveryState) {
                              CSpinControl(10, 100, 0, FALSE)};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(spins[i].Create("", WS_CHILD | WS_VISIBLE,
-                                    CRect(x + i * 60, y, x + i * 60 + 50, y + 14), &host,
+                                    CRect(x + i * 60, y, x + i * 60 + 50, y + 16), &host,
                                     static_cast<UINT>(900 + i)));
+    for (CSpinControl& spin : spins)
+        spin.m_edit.SetFont(CDibCaptionButton::GetButtonFont());
     spins[1].EnableWindow(FALSE);
     CLabel labels[2] = {CLabel(0), CLabel(0)};
     ASSERT_TRUE(labels[0].Create("Interval (seconds)", WS_CHILD | WS_VISIBLE,
-                                 CRect(x + 190, y, x + 290, y + 14), &host, 910));
+                                 CRect(x + 190, y, x + 300, y + 14), &host, 910));
     ASSERT_TRUE(labels[1].Create("Disabled label", WS_CHILD | WS_VISIBLE,
-                                 CRect(x + 300, y, x + 400, y + 14), &host, 911));
+                                 CRect(x + 310, y, x + 410, y + 14), &host, 911));
     labels[1].EnableWindow(FALSE);
 
     // A Group3d frame round a check box and two radio buttons.
     y += 22;
     const HWND hFrame = CreateWindow(kGroup3dClass, "Options", WS_CHILD | WS_VISIBLE, 90, y, 170,
-                                     84, host.m_hWnd, 0, hInstance, nullptr);
+                                     96, host.m_hWnd, 0, hInstance, nullptr);
     ASSERT_NE(hFrame, 0);
     ::SendMessage(hFrame, WM_SETFONT, CDibCaptionButton::GetButtonFont()->GetSafeHandle(), 0);
-    auto& c1 = Make<CDibCheckBox>("Play sound", CRect(104, y + 16, 250, y + 36), "Check");
-    auto& r1 = Make<CDibRadioButton>("Random order", CRect(104, y + 38, 250, y + 58), "Radio");
-    auto& r2 = Make<CDibRadioButton>("Reel order", CRect(104, y + 60, 250, y + 80), "Radio");
+    auto& c1 = Make<CDibCheckBox>("Play sound", CRect(104, y + 16, 240, y + 36), "Check");
+    auto& r1 = Make<CDibRadioButton>("Random order", CRect(104, y + 38, 240, y + 58), "Radio");
+    auto& r2 = Make<CDibRadioButton>("Reel order", CRect(104, y + 60, 240, y + 80), "Radio");
     c1.SetChecked(TRUE);
     r1.SetChecked(TRUE);
     (void)r2;
 
-    // The editor's command buttons, normal and pressed.
+    // The editor's command buttons (picture left, 74 x 41), normal and pressed.
     x = 280;
     for (const char* base : {"about", "Setup", "insert", "delete", "preview"}) {
-        auto& n = Make<CDibButton>(base, CRect(x, y, x + 60, y + 40), base, 0, FALSE);
-        auto& p = Make<CDibButton>(base, CRect(x, y + 42, x + 60, y + 82), base, 0, FALSE);
-        (void)n;
+        Make<CDibButton>(base, CRect(x, y, x + 74, y + 41), base, 1, FALSE);
+        auto& p = Make<CDibButton>(base, CRect(x, y + 45, x + 74, y + 86), base, 1, FALSE);
         p.SendMessage(BM_SETSTATE, TRUE);
-        x += 64;
+        x += 78;
     }
 
     // Rollers and film bands, every frame.
     for (int n = 0; n < 3; ++n) {
         for (int side = 0; side < 2; ++side) {
             Make<CAnimatedPicture>(
-                "", CRect(556 + side * 26, 18 + n * 116, 578 + side * 26, 128 + n * 116),
+                "", CRect(700 + side * 26, 18 + n * 116, 722 + side * 26, 128 + n * 116),
                 side ? "RollerR" : "RollerL");
         }
     }
@@ -209,7 +210,7 @@ TEST_F(Gallery, RendersEveryControlInEveryState) {
             char name[16];
             std::snprintf(name, sizeof(name), "Strip%d", n);
             CDib strip(AfxGetInstanceHandle(), name);
-            strip.Draw(&dc, 90, 400 + n * 14, FALSE);
+            strip.Draw(&dc, 90, 500 + n * 14, FALSE);
         }
     }
 

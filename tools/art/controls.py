@@ -39,12 +39,35 @@ def compose(w, h, layer, state, background=FACE):
         cr.set_source_surface(layer, 1, 1)
         cr.paint()
     elif state == "G":
-        # The glyph's shape, embossed: a white copy one pixel lower right, dark grey on top.
+        # The glyph's dark parts, embossed: a white copy one pixel lower right, dark grey
+        # on top. Light parts (a yellow key, a sky) drop out, so that a filled picture
+        # greys to its outlines rather than to a blob.
+        mask = dark_parts(layer)
         cr.set_source_rgb(1, 1, 1)
-        cr.mask_surface(layer, 1, 1)
+        cr.mask_surface(mask, 1, 1)
         cr.set_source_rgb(*rgb(128, 128, 128))
-        cr.mask_surface(layer, 0, 0)
+        cr.mask_surface(mask, 0, 0)
     return surface
+
+
+def dark_parts(layer):
+    """A mask of the glyph pixels that are mostly opaque and darker than light grey."""
+    w, h = layer.get_width(), layer.get_height()
+    layer.flush()
+    data = np.ndarray((h, layer.get_stride() // 4, 4), dtype=np.uint8,
+                      buffer=layer.get_data())[:, :w, :].astype(np.float64)
+    alpha = data[..., 3]
+    safe = np.maximum(alpha, 1)
+    b, g, r = (data[..., i] * 255 / safe for i in range(3))
+    luminance = (0.299 * r + 0.587 * g + 0.114 * b) / 255
+    # Crisp, as the sixteen-colour era drew it: a pixel is in or out.
+    keep = np.where((luminance < 0.68) & (alpha >= 96), 255, 0).astype(np.uint8)
+    mask = cairo.ImageSurface(cairo.FORMAT_A8, w, h)
+    stride = mask.get_stride()
+    buf = np.ndarray((h, stride), dtype=np.uint8, buffer=mask.get_data())
+    buf[:, :w] = keep
+    mask.mark_dirty()
+    return mask
 
 
 def outline(cr, fill, stroke, width=1.0):
@@ -317,28 +340,33 @@ def check_picture(state):
 
 
 def radio_picture(state):
-    """A round sunken button: dark grey and black arcs on the upper left, white and
-    light grey on the lower right, like the square check box."""
+    """A round sunken button, pixel by pixel as the era drew them: on a 12-pixel circle
+    the outer ring is dark grey on the upper left and white on the lower right, the inner
+    ring black and light grey; the checked one has a black dot of 12 pixels."""
     surface, cr = bmp.new_surface(18, 20)
     cr.set_source_rgb(*FACE)
     cr.paint()
-    cx, cy = 9, 10
-    cr.set_line_width(1.2)
-    for radius, upper, lower in ((6.4, rgb(128, 128, 128), rgb(255, 255, 255)),
-                                 (5.3, rgb(0, 0, 0), rgb(192, 192, 192))):
-        cr.arc(cx, cy, radius, math.pi * 0.75, math.pi * 1.75)
-        cr.set_source_rgb(*upper)
-        cr.stroke()
-        cr.arc(cx, cy, radius, math.pi * 1.75, math.pi * 2.75)
-        cr.set_source_rgb(*lower)
-        cr.stroke()
-    cr.arc(cx, cy, 4.7, 0, 2 * math.pi)
-    cr.set_source_rgb(*(rgb(255, 255, 255) if state in "UE" else FACE))
-    cr.fill()
-    if state == "E":
-        cr.arc(cx, cy, 2.2, 0, 2 * math.pi)
-        cr.set_source_rgb(0, 0, 0)
-        cr.fill()
+    cr.set_antialias(cairo.ANTIALIAS_NONE)
+    interior = rgb(255, 255, 255) if state in "UE" else FACE
+    x0, y0, cx, cy = 3, 4, 5.5, 5.5
+    for y in range(12):
+        for x in range(12):
+            dx, dy = x + 0.5 - 6, y + 0.5 - 6
+            d = math.hypot(dx, dy)
+            lower = dx + dy > 0
+            if d >= 6.0:
+                continue
+            if d >= 5.0:
+                colour = rgb(255, 255, 255) if lower else rgb(128, 128, 128)
+            elif d >= 4.0:
+                colour = rgb(192, 192, 192) if lower else rgb(0, 0, 0)
+            elif state == "E" and d < 2.0:
+                colour = rgb(0, 0, 0)
+            else:
+                colour = interior
+            cr.set_source_rgb(*colour)
+            cr.rectangle(x0 + x, y0 + y, 1, 1)
+            cr.fill()
     return surface
 
 
