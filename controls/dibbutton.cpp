@@ -266,9 +266,7 @@ void CDibButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     SelectObject(hdc, hOldBrush);
     DeleteObject(hFace);
 
-    // The focus rectangle lies round the caption, outside the clipped-out caption: lift
-    // the clipping so that it can be drawn (and removed).
-    SelectClipRgn(hdc, 0);
+    // The focus rectangle lies round the caption, outside the clipped-out caption.
     CRect rcFocus = m_rcCaption;
     rcFocus.InflateRect(1, 1);
     if (state & ODS_FOCUS)

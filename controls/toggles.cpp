@@ -94,7 +94,6 @@ void CDibToggleButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     FillRect(hdc, &rc, hFace);
     DeleteObject(hFace);
 
-    SelectClipRgn(hdc, 0);
     CRect rcFocus(kTogglePictureWidth + 1, 0, m_rcCaption.right + 2, rc.Height());
     if (state & ODS_FOCUS)
         DrawFocusRect(hdc, &rcFocus);
