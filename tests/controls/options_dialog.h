@@ -25,6 +25,14 @@ public:
         return TRUE;
     }
 
+    // Presses of the left button that reached the dialog itself.
+    int nPresses = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_LBUTTONDOWN)
+            ++nPresses;
+        return CRecordingDialog::WindowProc(message, wParam, lParam);
+    }
+
     CDibCheckBox m_chkLoud;
     CDibRadioButton m_radio[3];
     CSpinControl m_spin;

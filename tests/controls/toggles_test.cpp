@@ -169,6 +169,12 @@ TEST_F(Options, Group3dDrawsItsEtchedFrameAndLetsClicksThrough) {
     click(dlg->m_chkLoud, 5, 5);
     pump(*dlg);
     EXPECT_EQ(dlg->m_chkLoud.m_bChecked, 1);
+    // ... and one inside the frame where no control lies reaches the dialog beneath.
+    host::let_time_pass(2000);
+    ASSERT_EQ(dlg->nPresses, 0);
+    click(hFrame, 50, 15);
+    pump(*dlg);
+    EXPECT_EQ(dlg->nPresses, 1);
 
     // The font of the record.
     const HGDIOBJ hFont = GetStockObject(ANSI_VAR_FONT);
