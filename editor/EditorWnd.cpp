@@ -1,0 +1,441 @@
+// CEditorWnd: the editor window, its layout, its commands and its keyboard hook.
+#include "editor/EditorWnd.h"
+
+#include <help.h>
+
+#include "app/passwordwnd.h"
+#include "editor/AboutBox.h"
+#include "editor/PreviewWnd.h"
+#include "editor/ReelSaving.h"
+#include "editor/SetupDialog.h"
+#include "playback/MoviePlayer.h"
+#include "resources/editor.h"
+
+IMPLEMENT_DYNAMIC(CEditorWnd, CConfigDialog)
+
+BOOL EditorBusy = 0;
+
+namespace {
+
+// There is one editor per process; the hook procedure receives no pointer to it.
+HWND g_hEditorWnd = 0;
+HACCEL g_hAccelerators = 0;
+HHOOK g_hKeyboardHook = 0;
+FARPROC g_lpfnKeyboardHook = nullptr;
+
+// The window classes of the two strips.
+constexpr const char* kLibraryStripClass = "LibraryStripClass";
+constexpr const char* kReelStripClass = "ReelStripClass";
+
+// The compact layout: the whole editor in 640 x 400 at the screen's corner, with a row
+// of larger buttons.
+constexpr int kCompactWidth = 640;
+constexpr int kCompactHeight = 400;
+constexpr int kCompactButtonTop = 320;
+constexpr int kCompactButtonWidth = 74;
+constexpr int kCompactButtonHeight = 41;
+constexpr int kCompactButtonPitch = 78;
+
+// Bit 30 of a key's data: the key was down before; bit 31: it is being released.
+constexpr LPARAM kKeyWasDown = 0x40000000L;
+constexpr LPARAM kKeyReleased = 0x80000000L;
+
+const char* RegisterStripClass(const char* lpszName, int nStockBrush) {
+    HINSTANCE hInstance = AfxGetInstanceHandle();
+    WNDCLASS wc{};
+    if (::GetClassInfo(hInstance, lpszName, &wc))
+        return lpszName;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = AfxWndProc;
+    wc.hInstance = hInstance;
+    wc.hIcon = 0;
+    wc.hCursor = ::LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(nStockBrush));
+    wc.lpszClassName = lpszName;
+    return ::RegisterClass(&wc) ? lpszName : nullptr;
+}
+
+void SendCommand(HWND hWnd, UINT nID) {
+    ::SendMessage(hWnd, WM_COMMAND, nID, MAKELONG(0, 1));
+}
+
+} // namespace
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CEditorWnd, CConfigDialog)
+    ON_BN_DOUBLECLICKED(IDC_REEL_RIGHT, OnReelLast)
+    ON_BN_DOUBLECLICKED(IDC_REEL_LEFT, OnReelFirst)
+    ON_CONTROL(SN_SETFOCUS, IDC_REEL, OnReelSetFocus)
+    ON_CONTROL(SN_SETFOCUS, IDC_LIBRARY, OnLibrarySetFocus)
+    ON_CONTROL(SN_CHANGED, IDC_REEL, OnReelChanged)
+    ON_COMMAND(IDC_DELETE, OnDelete)
+    ON_COMMAND(IDC_INSERT, OnInsert)
+    ON_COMMAND(IDC_VIEW, OnView)
+    ON_COMMAND(IDC_PAGE_NEXT, OnPageNext)
+    ON_COMMAND(IDC_PAGE_PREV, OnPagePrev)
+    ON_COMMAND(IDC_REEL_RIGHT, OnReelRight)
+    ON_COMMAND(IDC_REEL_LEFT, OnReelLeft)
+    ON_COMMAND(ID_REEL_LAST, OnReelLast)
+    ON_COMMAND(ID_REEL_FIRST, OnReelFirst)
+    ON_COMMAND(ID_KEY_RIGHT, OnKeyRight)
+    ON_COMMAND(ID_KEY_LEFT, OnKeyLeft)
+    ON_COMMAND(ID_KEY_UP, OnKeyUp)
+    ON_COMMAND(ID_KEY_DOWN, OnKeyDown)
+    ON_COMMAND(ID_FOCUS_LIBRARY, OnFocusLibrary)
+    ON_COMMAND(ID_FOCUS_REEL, OnFocusReel)
+    ON_COMMAND(ID_SHIFT_STATE, OnShiftState)
+    ON_COMMAND(IDC_SETUP, OnSetup)
+    ON_COMMAND(IDC_EDITORHELP, OnHelp)
+    ON_COMMAND(IDC_ABOUT, OnAbout)
+    ON_COMMAND(ID_WRITE_CATALOGUE, OnWriteCatalogue)
+    ON_MESSAGE(WM_SETMOVIEPATH, OnSetMoviePath)
+    ON_MESSAGE(WM_SETREELPATH, OnSetReelPath)
+    ON_WM_QUERYNEWPALETTE()
+    ON_WM_ACTIVATE()
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+// clang-format on
+
+CEditorWnd::CEditorWnd()
+    : m_btnCancel("cancel", 1, FALSE), m_btnOK("ok", 1, TRUE), m_btnDelete("delete", 1, FALSE),
+      m_btnInsert("insert", 1, FALSE), m_btnView("preview", 1, FALSE),
+      m_btnAbout("about", 1, FALSE), m_btnHelp("help", 1, FALSE), m_btnSetup("Setup", 1, FALSE),
+      m_btnReelLeft("ArrowL"), m_btnPagePrev("VantleArrowL"), m_btnReelRight("ArrowR"),
+      m_btnPageNext("VantleArrowR"), m_picRollerLeft("RollerL"), m_picRollerRight("RollerR"),
+      m_picBandBottom("Strip"), m_picBandTop("Strip") {
+    RegisterChangePasswordClass();
+    m_dibChooser.LoadFromResource(AfxGetInstanceHandle(), "chooseru");
+
+    if (!g_hKeyboardHook && !g_lpfnKeyboardHook && !g_hAccelerators) {
+        HINSTANCE hInstance = AfxGetInstanceHandle();
+        g_hAccelerators = ::LoadAccelerators(hInstance, "Rillow");
+        g_lpfnKeyboardHook =
+            ::MakeProcInstance(reinterpret_cast<FARPROC>(EditorKeyboardHook), hInstance);
+        if (g_hAccelerators && g_lpfnKeyboardHook)
+            g_hKeyboardHook =
+                ::SetWindowsHookEx(WH_KEYBOARD, reinterpret_cast<HOOKPROC>(g_lpfnKeyboardHook),
+                                   hInstance, ::GetCurrentTask());
+    }
+
+    m_btnReelLeft.m_pFocusWnd = &m_wndReel;
+    m_btnReelRight.m_pFocusWnd = &m_wndReel;
+    m_btnPagePrev.m_pFocusWnd = &m_wndLibrary;
+    m_btnPageNext.m_pFocusWnd = &m_wndLibrary;
+
+    CreatePlayers();
+}
+
+CEditorWnd::~CEditorWnd() {
+    if (g_hKeyboardHook)
+        ::UnhookWindowsHookEx(g_hKeyboardHook);
+    g_hKeyboardHook = 0;
+    if (g_lpfnKeyboardHook)
+        ::FreeProcInstance(g_lpfnKeyboardHook);
+    g_lpfnKeyboardHook = nullptr;
+    // A later editor of the same process loads the table and installs the hook anew.
+    g_hAccelerators = 0;
+    g_hEditorWnd = 0;
+    DeletePlayers();
+}
+
+BOOL CEditorWnd::OnInitDialog() {
+    CConfigDialog::OnInitDialog();
+    g_hEditorWnd = m_hWnd;
+    m_btnCancel.AttachDlgItem(IDCANCEL, this);
+    m_btnOK.AttachDlgItem(IDOK, this);
+    m_btnInsert.AttachDlgItem(IDC_INSERT, this);
+    m_btnDelete.AttachDlgItem(IDC_DELETE, this);
+    m_btnView.AttachDlgItem(IDC_VIEW, this);
+    m_btnSetup.AttachDlgItem(IDC_SETUP, this);
+    m_btnHelp.AttachDlgItem(IDC_EDITORHELP, this);
+    m_btnAbout.AttachDlgItem(IDC_ABOUT, this);
+
+    CRect rcClient, rcWindow, rcOK;
+    GetClientRect(&rcClient);
+    GetWindowRect(&rcWindow);
+    m_btnOK.GetWindowRect(&rcOK);
+    ScreenToClient(&rcOK);
+    if (rcOK.top <= kLayoutHeight ||
+        GetSystemMetrics(SM_CYFULLSCREEN) <= rcWindow.top + rcClient.Height()) {
+        MoveWindow(0, 0, kCompactWidth, kCompactHeight);
+        CWnd* buttons[] = {&m_btnOK,   &m_btnCancel, &m_btnInsert, &m_btnDelete,
+                           &m_btnView, &m_btnSetup,  &m_btnHelp,   &m_btnAbout};
+        int x = 2;
+        for (CWnd* pButton : buttons) {
+            pButton->MoveWindow(x, kCompactButtonTop, kCompactButtonWidth, kCompactButtonHeight);
+            x += kCompactButtonPitch;
+        }
+    }
+    CreateLayout();
+    m_wndLibrary.SetFocus();
+    return FALSE;
+}
+
+void CEditorWnd::CreateLayout() {
+    CRect rcClient, rcOK;
+    GetClientRect(&rcClient);
+    m_btnOK.GetWindowRect(&rcOK);
+    ScreenToClient(&rcOK);
+    m_nLayoutGap = static_cast<INT>((rcOK.top - rcClient.top - kLayoutHeight) / 3);
+
+    const DWORD dwButton = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | BS_OWNERDRAW;
+    const DWORD dwPicture = dwButton | WS_DISABLED;
+    const DWORD dwStrip = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | WS_TABSTOP;
+
+    // The library on the notebook page, with its page buttons either side.
+    const int x0 = (rcClient.Width() - kChooserWidth) / 2;
+    const int y0 = rcClient.top + m_nLayoutGap;
+    m_btnPagePrev.Create("", dwButton, CRect(x0 - 26, y0 + 90, x0 - 4, y0 + 103), this,
+                         IDC_PAGE_PREV);
+    m_btnPageNext.Create("", dwButton, CRect(x0 + 562, y0 + 90, x0 + 584, y0 + 103), this,
+                         IDC_PAGE_NEXT);
+    m_wndLibrary.Create(RegisterStripClass(kLibraryStripClass, WHITE_BRUSH), "", dwStrip,
+                        CRect(x0 + 6, y0 + 16, x0 + 552, y0 + 178), this, IDC_LIBRARY);
+    m_pActiveStrip = &m_wndLibrary;
+    m_wndLibrary.m_bActive = TRUE;
+    m_wndLibrary.DrawSelection(TRUE);
+    UpdatePageButtons();
+
+    // The reel between its rollers, with a film band above and below.
+    const int x1 = (rcClient.Width() - kReelWidth) / 2;
+    const int t = rcOK.top - m_nLayoutGap - 98;
+    const int b = rcOK.top - m_nLayoutGap - 15;
+    m_btnReelLeft.Create("", dwButton, CRect(x1 - 39, t + 30, x1 - 26, t + 52), this,
+                         IDC_REEL_LEFT);
+    m_btnReelRight.Create("", dwButton, CRect(x1 + 541, t + 30, x1 + 554, t + 52), this,
+                          IDC_REEL_RIGHT);
+    m_picBandTop.Create("", dwPicture, CRect(x1, t - 10, x1 + kReelWidth, t), this, IDC_BAND_TOP);
+    m_picBandBottom.Create("", dwPicture, CRect(x1, b, x1 + kReelWidth, b + 10), this,
+                           IDC_BAND_BOTTOM);
+    m_picRollerLeft.Create("", dwPicture, CRect(x1 - 22, t - 15, x1, t + 98), this,
+                           IDC_ROLLER_LEFT);
+    m_picRollerRight.Create("", dwPicture, CRect(x1 + kReelWidth, t - 15, x1 + 537, t + 98), this,
+                            IDC_ROLLER_RIGHT);
+    m_wndReel.Create(RegisterStripClass(kReelStripClass, BLACK_BRUSH), "", dwStrip,
+                     CRect(x1, t, x1 + kReelWidth, b), this, IDC_REEL);
+    // Tab order: the push buttons, the library, then the reel.
+    m_wndReel.SetWindowPos(GetDlgItem(IDC_LIBRARY), 0, 0, 0, 0,
+                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE);
+    UpdateReelArrows();
+}
+
+void CEditorWnd::UpdatePageButtons() {
+    const BOOL bPages = m_wndLibrary.GetPageSize() < m_wndLibrary.GetCount();
+    m_btnPagePrev.EnableWindow(bPages);
+    m_btnPageNext.EnableWindow(bPages);
+}
+
+void CEditorWnd::UpdateReelArrows() {
+    m_btnReelRight.EnableWindow(m_wndReel.CanScroll(FALSE));
+    m_btnReelLeft.EnableWindow(m_wndReel.CanScroll(TRUE));
+}
+
+void CEditorWnd::OnOK() {
+    m_wndReel.SaveReel();
+    CConfigDialog::OnOK();
+}
+
+void CEditorWnd::ShowHelp() {
+    ::WinHelp(m_hWnd, "vantle.hlp", HELP_CONTENTS, 0);
+}
+
+void CEditorWnd::OnDelete() {
+    m_wndReel.RemoveSelected(TRUE, TRUE);
+}
+
+void CEditorWnd::OnInsert() {
+    if (CMovie* pClip = m_wndLibrary.GetSelectedClip())
+        m_wndReel.InsertFromLibrary(pClip);
+    else
+        ::MessageBeep(0);
+}
+
+void CEditorWnd::OnView() {
+    EditorBusy = 1;
+    if (m_pActiveStrip)
+        m_pActiveStrip->View();
+    EditorBusy = 0;
+}
+
+void CEditorWnd::OnPageNext() {
+    m_wndLibrary.NextPage();
+}
+
+void CEditorWnd::OnPagePrev() {
+    m_wndLibrary.PrevPage();
+}
+
+void CEditorWnd::OnReelRight() {
+    m_wndReel.Scroll(FALSE);
+    m_picRollerLeft.StepBack();
+    m_picRollerRight.StepBack();
+    m_picBandTop.StepBack();
+    m_picBandBottom.StepBack();
+    UpdateReelArrows();
+}
+
+void CEditorWnd::OnReelLeft() {
+    m_wndReel.Scroll(TRUE);
+    m_picRollerLeft.StepForward();
+    m_picRollerRight.StepForward();
+    m_picBandTop.StepForward();
+    m_picBandBottom.StepForward();
+    UpdateReelArrows();
+}
+
+void CEditorWnd::OnReelLast() {
+    m_wndReel.SelectLast();
+    UpdateReelArrows();
+}
+
+void CEditorWnd::OnReelFirst() {
+    m_wndReel.SelectFirst();
+    UpdateReelArrows();
+}
+
+void CEditorWnd::OnKeyRight() {
+    if (m_pActiveStrip)
+        m_pActiveStrip->SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+}
+
+void CEditorWnd::OnKeyLeft() {
+    if (m_pActiveStrip)
+        m_pActiveStrip->SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+}
+
+void CEditorWnd::OnKeyUp() {
+    m_wndLibrary.SendMessage(WM_KEYDOWN, VK_UP, 0);
+}
+
+void CEditorWnd::OnKeyDown() {
+    m_wndLibrary.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+}
+
+void CEditorWnd::OnFocusLibrary() {
+    m_wndLibrary.SetFocus();
+}
+
+void CEditorWnd::OnFocusReel() {
+    m_wndReel.SetFocus();
+}
+
+void CEditorWnd::OnShiftState() {
+    m_wndReel.UpdateShiftState();
+}
+
+void CEditorWnd::OnSetup() {
+    CSetupDialog dlg("SetupDialog", this);
+    EditorBusy = 1;
+    dlg.DoModal();
+    EditorBusy = 0;
+}
+
+void CEditorWnd::OnHelp() {
+    ShowHelp();
+}
+
+void CEditorWnd::OnAbout() {
+    CAboutBox box(this, FALSE);
+    box.DoModal();
+}
+
+void CEditorWnd::OnWriteCatalogue() {
+    m_wndLibrary.WriteCatalogue();
+}
+
+void CEditorWnd::OnReelSetFocus() {
+    m_pActiveStrip = &m_wndReel;
+    m_wndReel.m_bActive = TRUE;
+    m_wndReel.DrawSelection(TRUE);
+    m_wndLibrary.m_bActive = FALSE;
+    m_wndLibrary.DrawSelection(FALSE);
+}
+
+void CEditorWnd::OnLibrarySetFocus() {
+    m_pActiveStrip = &m_wndLibrary;
+    m_wndLibrary.m_bActive = TRUE;
+    m_wndLibrary.DrawSelection(TRUE);
+    m_wndReel.m_bActive = FALSE;
+    m_wndReel.DrawSelection(FALSE);
+}
+
+void CEditorWnd::OnReelChanged() {
+    UpdateReelArrows();
+}
+
+LRESULT CEditorWnd::OnSetMoviePath(WPARAM, LPARAM lParam) {
+    m_wndLibrary.SetPath(reinterpret_cast<LPCSTR>(lParam));
+    UpdatePageButtons();
+    return 0;
+}
+
+LRESULT CEditorWnd::OnSetReelPath(WPARAM, LPARAM lParam) {
+    m_wndReel.SetPath(reinterpret_cast<LPCSTR>(lParam));
+    return 0;
+}
+
+BOOL CEditorWnd::OnQueryNewPalette() {
+    if (m_wndReel.RealizeStripPalette())
+        return TRUE;
+    return m_wndLibrary.RealizeStripPalette() ? TRUE : FALSE;
+}
+
+void CEditorWnd::OnActivate(UINT, CWnd*, BOOL) {
+    if (m_wndLibrary.m_pPreview)
+        m_wndLibrary.m_pPreview->Stop();
+    if (m_wndReel.m_pPreview)
+        m_wndReel.m_pPreview->Stop();
+}
+
+void CEditorWnd::OnPaint() {
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_dibChooser.IsValid())
+        m_dibChooser.Draw(&dc, (rc.Width() - kChooserWidth) / 2, rc.top + m_nLayoutGap, TRUE);
+}
+
+BOOL CEditorWnd::OnEraseBkgnd(CDC* pDC) {
+    CRect rc;
+    GetClientRect(&rc);
+    pDC->FillRect(&rc, CBrush::FromHandle(static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH))));
+    return TRUE;
+}
+
+LRESULT CALLBACK EditorKeyboardHook(INT code, WPARAM wParam, LPARAM lParam) {
+    if (code < 0 || !g_hEditorWnd || !g_hAccelerators || code == HC_NOREMOVE || EditorBusy)
+        return ::CallNextHookEx(g_hKeyboardHook, code, wParam, lParam);
+
+    const bool bActive = ::GetActiveWindow() == g_hEditorWnd;
+    if (lParam & (kKeyWasDown | kKeyReleased)) {
+        // A release of Shift tells the reel; repeats and other releases go to their
+        // window untranslated.
+        if ((lParam & kKeyWasDown) && (lParam & kKeyReleased) && bActive && wParam == VK_SHIFT) {
+            SendCommand(g_hEditorWnd, ID_SHIFT_STATE);
+            return 1;
+        }
+        return 0;
+    }
+    if (bActive) {
+        switch (wParam) {
+        case VK_SHIFT:
+            SendCommand(g_hEditorWnd, ID_SHIFT_STATE);
+            return 1;
+        case 'C':
+            SendCommand(g_hEditorWnd, ID_FOCUS_LIBRARY);
+            return 1;
+        case 'R':
+            SendCommand(g_hEditorWnd, ID_FOCUS_REEL);
+            return 1;
+        default:
+            break;
+        }
+    }
+    MSG msg{};
+    msg.hwnd = g_hEditorWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    return ::TranslateAccelerator(g_hEditorWnd, g_hAccelerators, &msg) ? 1 : 0;
+}
