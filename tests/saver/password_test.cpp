@@ -108,5 +108,27 @@ TEST(SaverPassword, TheIncorrectPasswordBoxStartsTheCountOver) {
     EXPECT_EQ(s.result.status, 3);
 }
 
+// The buttons are process-wide objects: the second dialog gets its bitmap buttons too.
+TEST(SaverPassword, EveryDialogGetsTheBitmapButtons) {
+    Saver s;
+    Protect(s, 600);
+    s.saver("wait 2000\nmove 400 400\nwait 500\nshot first.png\nkey ESCAPE\nwait 1000\n"
+            "move 100 100\nwait 500\nshot second.png\nkey ESCAPE\nwait 500\n");
+    const auto asks = s.windows("EnterPasswordClass");
+    ASSERT_EQ(asks.size(), 2u) << s.trace_text;
+    for (const char* name : {"first.png", "second.png"}) {
+        SCOPED_TRACE(name);
+        const Shot shot = s.shot(name);
+        const Box d = WindowBox(asks[name[0] == 'f' ? 0 : 1]);
+        int green = 0; // the OK button's tick
+        for (int y = d.top; y < d.bottom; ++y)
+            for (int x = d.left; x < d.right; ++x) {
+                const uint32_t c = shot.at(x, y);
+                green += ((c >> 8) & 0xFF) > 150 && (c >> 16) < 100 && (c & 0xFF) < 100;
+            }
+        EXPECT_GT(green, 40);
+    }
+}
+
 } // namespace
 } // namespace saver_test
