@@ -270,7 +270,7 @@ class ArrowHeld : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        ASSERT_TRUE(host.Create(kScriptButtonX - 10, kScriptButtonY - 10, 60, 60));
+        ASSERT_TRUE(host.CreateHost(kScriptButtonX - 10, kScriptButtonY - 10, 60, 60));
         ASSERT_TRUE(arrow.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 23, 32),
                                  &host, 7));
         pump();

@@ -98,7 +98,7 @@ TEST_F(ControlsTest, ThreeDHelpersDrawTheirLineTablesExactly) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         CHostWnd wnd;
-        ASSERT_TRUE(wnd.Create(300, 300, kW, kH));
+        ASSERT_TRUE(wnd.CreateHost(300, 300, kW, kH));
         const HDC hdc = GetDC(wnd.m_hWnd);
         const RECT all{0, 0, kW, kH};
         const HBRUSH hBack = CreateSolidBrush(RGB(255, 0, 0));
@@ -147,7 +147,7 @@ TEST_F(ControlsTest, ThreeDHelpersDrawTheirLineTablesExactly) {
 
 TEST_F(ControlsTest, MeasureCaptionBreaksAtTheWidthLimit) {
     CHostWnd wnd;
-    ASSERT_TRUE(wnd.Create(0, 0, 100, 100));
+    ASSERT_TRUE(wnd.CreateHost(0, 0, 100, 100));
     CClientDC dc(&wnd);
     const CSize one = MeasureCaption(dc, "Choose Backdrop", 1000);
     EXPECT_GT(one.cx, 0);

@@ -26,7 +26,7 @@ BOOL CRecordingDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CDialog::OnCommand(wParam, lParam);
 }
 
-BOOL CHostWnd::Create(int x, int y, int cx, int cy) {
+BOOL CHostWnd::CreateHost(int x, int y, int cx, int cy) {
     return CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, x, y, cx, cy, 0, 0);
 }
 

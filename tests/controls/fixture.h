@@ -53,7 +53,7 @@ public:
 // A plain top-level window (the class library's own class) that records commands.
 class CHostWnd : public CWnd {
 public:
-    BOOL Create(int x, int y, int cx, int cy);
+    BOOL CreateHost(int x, int y, int cx, int cy);
     std::vector<UINT> clicks; // ids of BN_CLICKED
     std::vector<UINT> doubleClicks;
     // Called for each BN_CLICKED, before it is recorded.

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(Gallery, RendersEveryControlInEveryState) {
-    ASSERT_TRUE(host.Create(0, 0, 800, 600));
+    ASSERT_TRUE(host.CreateHost(0, 0, 800, 600));
     pump();
     {
         CClientDC dc(&host);

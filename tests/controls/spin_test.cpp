@@ -143,7 +143,7 @@ TEST_F(Options, DisablingTheSpinControlGreysItsArrows) {
 
 TEST_F(Options, SpinControlCreatedDirectlyMakesItsChildren) {
     CHostWnd host;
-    ASSERT_TRUE(host.Create(300, 300, 100, 40));
+    ASSERT_TRUE(host.CreateHost(300, 300, 100, 40));
     CSpinControl spin(-7, 50, 5, TRUE);
     ASSERT_TRUE(spin.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 70, 25), &host, 9));
     ASSERT_NE(spin.m_edit.m_hWnd, 0);

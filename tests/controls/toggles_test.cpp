@@ -184,7 +184,7 @@ TEST_F(Options, Group3dDrawsItsEtchedFrameAndLetsClicksThrough) {
 
 TEST_F(ControlsTest, Group3dWithoutTextDrawsTheFrameAlone) {
     CHostWnd host;
-    ASSERT_TRUE(host.Create(200, 200, 120, 80));
+    ASSERT_TRUE(host.CreateHost(200, 200, 120, 80));
     const HWND hFrame = CreateWindow(kGroup3dClass, "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 60,
                                      host.m_hWnd, 0, hInstance, nullptr);
     ASSERT_NE(hFrame, 0);
