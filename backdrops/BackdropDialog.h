@@ -7,7 +7,9 @@
 #include <classlib/classlib.h>
 
 #include "BackdropPreview.h"
-#include "controls/controls.h"
+#include "dibbutton.h"
+#include "spin.h"
+#include "toggles.h"
 
 class CBackdropDialog : public CDialog {
     DECLARE_DYNAMIC(CBackdropDialog)
