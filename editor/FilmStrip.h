@@ -118,6 +118,9 @@ protected:
     // The selection brush of a full redraw: the purple brush when active, light gray
     // otherwise (pSolid receives the purple brush when it is needed).
     CBrush* GetSelectionBrush(CBrush& brSolid);
+    // Selects a cell: with SelectItem when its whole frame lies in the client area, else
+    // through EnsureVisible.
+    void SelectOrScrollTo(int nIndex);
     // Sends a notification code to the parent.
     void Notify(UINT nCode);
     // The clip path exists (OpenFile with OF_EXIST).

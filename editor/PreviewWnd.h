@@ -19,6 +19,16 @@ constexpr UINT IDC_PREVIEW = 101;
 // Height of the row with the Done button and the information panel.
 constexpr int kPreviewButtonRow = 70;
 
+// The window the clips play in: it paints only its dark-gray background.
+class CPreviewVideoWnd : public CWnd {
+    DECLARE_DYNAMIC(CPreviewVideoWnd)
+
+protected:
+    BOOL OnEraseBkgnd(CDC* pDC);
+
+    DECLARE_MESSAGE_MAP()
+};
+
 class CPreviewWnd : public CWnd {
     DECLARE_DYNAMIC(CPreviewWnd)
 
@@ -44,7 +54,7 @@ public:
     INT m_nWidth = 0;
     INT m_nVideoX = 0;
     BOOL m_bStop = FALSE;
-    CWnd m_wndVideo;
+    CPreviewVideoWnd m_wndVideo;
 
     // The panel text after shortening: "%c:\...\%s" (drive and file title) when the text
     // is wider than nMaxWidth in the DC's font; unchanged otherwise.
