@@ -3,7 +3,13 @@
 
 #include <new>
 
+#include <scrnsave.h>
+
 #include "app/saverwnd.h"
+#include "controls/toggles.h"
+#include "editor/AboutBox.h"
+#include "editor/EditorWnd.h"
+#include "reels/settings.h"
 
 IMPLEMENT_DYNAMIC(CSaverApp, CScreenSaverApp)
 
@@ -21,7 +27,13 @@ BOOL CSaverApp::InitInstance() {
         m_pSaverWnd = new (std::nothrow) CSaverWnd;
         return TRUE;
     }
-    // The editor builds on this framework; until it exists the framework's own dialog
-    // stands in for it.
-    return CScreenSaverApp::InitInstance();
+    // Configuration: the start-up picture for five seconds, then the editor.
+    SetReelSettingsNames(szAppName, szIniFile);
+    CAboutBox* pSplash = new (std::nothrow) CAboutBox(nullptr, TRUE);
+    RegisterGroup3d(m_hInstance);
+    if (pSplash)
+        pSplash->DoModal();
+    m_pConfigDialog = new (std::nothrow) CEditorWnd;
+    delete pSplash;
+    return TRUE;
 }
