@@ -381,11 +381,13 @@ BOOL CEditorWnd::OnQueryNewPalette() {
     return m_wndLibrary.RealizeStripPalette() ? TRUE : FALSE;
 }
 
-void CEditorWnd::OnActivate(UINT, CWnd*, BOOL) {
+void CEditorWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
     if (m_wndLibrary.m_pPreview)
         m_wndLibrary.m_pPreview->Stop();
     if (m_wndReel.m_pPreview)
         m_wndReel.m_pPreview->Stop();
+    // The dialog manager's own handling puts the focus back on the control that had it.
+    CConfigDialog::OnActivate(nState, pWndOther, bMinimized);
 }
 
 void CEditorWnd::OnPaint() {

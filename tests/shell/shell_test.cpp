@@ -16,7 +16,8 @@ using namespace shell_test;
 namespace {
 
 const char* const kEndSaver = "wait 200\nmove 400 400\n";
-const char* const kCancelEditor = "wait 200\nkey ESCAPE\n";
+// The start-up picture stays five seconds before the editor opens.
+const char* const kCancelEditor = "wait 5200\nkey ESCAPE\n";
 
 struct ModeCase {
     const char* command_line;
@@ -166,7 +167,7 @@ TEST(Configuration, OkWritesTheProtectionFlagAsUnsignedText) {
     Session s;
     // -1 stored as its 16-bit pattern comes back unchanged.
     s.append("WINDOWS/CONTROL.INI", "[Screen Saver.Vantle]\nPWProtected=65535\n");
-    s.vantle("wait 200\nkey RETURN\n", "");
+    s.vantle("wait 5200\nkey RETURN\n", "");
     EXPECT_EQ(s.result.status, 0) << s.result.err;
     const auto w = s.writes("PWProtected");
     ASSERT_EQ(w.size(), 1u) << s.trace_text;
@@ -177,7 +178,7 @@ TEST(Configuration, OkWritesTheProtectionFlagAsUnsignedText) {
 
 TEST(Configuration, OkOnAFreshInstallationWritesZero) {
     Session s;
-    s.vantle("wait 200\nkey RETURN\n", "/c");
+    s.vantle("wait 5200\nkey RETURN\n", "/c");
     const auto w = s.writes("PWProtected");
     ASSERT_EQ(w.size(), 1u) << s.trace_text;
     EXPECT_EQ(w[0].str("value"), "0");
@@ -190,15 +191,15 @@ TEST(Configuration, CancelWritesNothing) {
     EXPECT_TRUE(s.writes("PWProtected").empty()) << s.trace_text;
 }
 
-TEST(Configuration, F1ShowsThatNoHelpIsAvailable) {
+TEST(Configuration, F1OpensTheEditorsHelp) {
     Session s;
-    s.vantle("wait 200\nkey F1\nwait 200\nkey RETURN\nwait 200\nkey ESCAPE\n", "/c");
+    s.vantle("wait 5200\nkey F1\nwait 200\nkey ESCAPE\nwait 200\nkey ESCAPE\n", "/c");
     EXPECT_EQ(s.result.status, 0) << s.result.err;
-    const auto boxes = s.of("msgbox");
-    ASSERT_EQ(boxes.size(), 1u) << s.trace_text;
-    EXPECT_EQ(boxes[0].str("caption"), "Default Screen Saver");
-    EXPECT_EQ(boxes[0].str("text"), "No Help Available");
-    EXPECT_EQ(boxes[0].num("style"), 0);
+    const auto help = s.of("winhelp");
+    ASSERT_EQ(help.size(), 1u) << s.trace_text;
+    EXPECT_EQ(help[0].str("file"), "vantle.hlp");
+    EXPECT_EQ(help[0].num("command"), 3);
+    EXPECT_TRUE(s.of("msgbox").empty()) << s.trace_text;
     EXPECT_TRUE(s.writes("PWProtected").empty());
 }
 
