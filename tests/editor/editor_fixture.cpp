@@ -1,6 +1,8 @@
 // The editor test fixture: clips with pictures, configuration-mode runs and the reel format.
 #include "editor_fixture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace editor_test {
@@ -65,17 +67,35 @@ saver_test::Box RectOf(const shell_test::Event& e) {
     return b;
 }
 
-ClientOrigin Editor::client() const {
-    const shell_test::Event* e = editor_window();
-    if (!e)
-        return {};
-    const saver_test::Box b = RectOf(*e);
-    return {b.left + 4, b.top + 4 + 20};
+std::string Editor::find(const std::string& dir, const std::string& name) const {
+    auto lower = [](std::string t) {
+        for (char& ch : t)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+    };
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(c(dir), ec))
+        if (lower(entry.path().filename().string()) == lower(name))
+            return read(entry.path());
+    return "";
 }
 
-std::string Editor::click(int x, int y) const {
-    const ClientOrigin o = client();
-    return "click " + std::to_string(o.x + x) + " " + std::to_string(o.y + y) + "\n";
+saver_test::Box BoxIn(const saver_test::Shot& shot, uint32_t colour, const saver_test::Box& area,
+                      int* count) {
+    saver_test::Box b{area.right, area.bottom, area.left, area.top};
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (shot.is(x, y, colour)) {
+                ++n;
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    if (count)
+        *count = n;
+    return n ? b : saver_test::Box{};
 }
 
 std::string ReelBytes(const std::vector<std::string>& paths) {

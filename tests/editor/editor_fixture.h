@@ -14,11 +14,9 @@ constexpr int kSplashMs = 5000;
 // A script line that waits until the editor is up.
 inline const char* const kAfterSplash = "wait 5300\n";
 
-// Where the editor's client area lies on the screen (from its window line in the trace,
-// with the dialog frame of 4 pixels and the caption of 20).
-struct ClientOrigin {
-    int x = 0, y = 0;
-};
+// A captioned dialog's client area starts this far below its window's top: the dialog
+// frame (4) and the caption (20) sharing one border line.
+constexpr int kClientTop = 4 + 19;
 
 class Editor : public saver_test::Saver {
 public:
@@ -30,14 +28,17 @@ public:
     const host_test::Run& editor(const std::string& script, std::vector<std::string> extra = {});
     // The editor's window line ("Vantle Screen Saver Editor"), or null.
     const shell_test::Event* editor_window() const;
-    ClientOrigin client() const;
-    // A script line that clicks a client point of the editor.
-    std::string click(int x, int y) const;
+    // The name of a file of drive C: as the program created it (names match without
+    // regard to case), or "" when there is none.
+    std::string find(const std::string& dir, const std::string& name) const;
 };
 
 // The bytes of a reel file holding these clips (DOS paths), as the program writes it.
 std::string ReelBytes(const std::vector<std::string>& paths);
 // A window line's rectangle.
 saver_test::Box RectOf(const shell_test::Event& e);
+// The pixels near a colour inside a screen rectangle: their count and bounding box.
+saver_test::Box BoxIn(const saver_test::Shot& shot, uint32_t colour, const saver_test::Box& area,
+                      int* count = nullptr);
 
 } // namespace editor_test

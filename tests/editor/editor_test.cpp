@@ -1,16 +1,238 @@
-// The editor as a user meets it: the start-up picture, the layout, the keys, and what
-// OK, Cancel and Ctrl+Alt+F1 write.
+// The editor as a user meets it: the start-up picture, the layout on a roomy and on a
+// short screen, the keys and buttons, and what OK, Cancel and Ctrl+Alt+F1 write.
 #include "editor_fixture.h"
 
+#include <fstream>
+
 using namespace editor_test;
+using saver_test::Box;
 
 namespace {
 
-TEST(StartUp, ShowsThePictureThenTheEditor) {
+const char* const kRedClip = "C:\\VANTLE\\MOVIES\\RED.AVI";
+const char* const kBlueClip = "C:\\VANTLE\\MOVIES\\BLUE.AVI";
+constexpr uint32_t kLightGray = 0xC0C0C0;
+
+// The editor on a 640 x 480 screen: its window, and its client area's screen origin.
+const Box kNormalWindow{10, 31, 630, 428};
+constexpr int kNormalX = 14, kNormalY = 31 + kClientTop;
+// Its strips: the library at (27 + 6, 10 + 16) in the page, 546 x 162; the reel at
+// ((612 - 515) / 2, 326 - 10 - 98), 515 x 83.
+const Box kNormalLibrary{kNormalX + 33, kNormalY + 26, kNormalX + 579, kNormalY + 188};
+const Box kNormalReel{kNormalX + 48, kNormalY + 218, kNormalX + 563, kNormalY + 301};
+
+std::string Click(int cx, int cy, int ox = kNormalX, int oy = kNormalY) {
+    return "click " + std::to_string(ox + cx) + " " + std::to_string(oy + cy) + "\n";
+}
+
+int Beeps(const Editor& s, int type) {
+    int n = 0;
+    for (const shell_test::Event& e : s.of("beep"))
+        n += e.num("type") == type;
+    return n;
+}
+
+TEST(StartUp, ShowsTheBarePictureForFiveSecondsThenTheEditor) {
     Editor s;
-    s.editor(std::string(kAfterSplash) + "key ESCAPE\n");
+    s.editor(std::string("wait 2500\nshot splash.png\n") + "wait 2800\nkey ESCAPE\n");
     EXPECT_EQ(s.result.status, 0) << s.result.err;
-    ASSERT_NE(s.editor_window(), nullptr) << s.trace_text;
+    const auto windows = s.of("window");
+    ASSERT_GE(windows.size(), 2u) << s.trace_text;
+    // The picture inside the dialog frame only: 354 x 404 plus 4 pixels each side.
+    EXPECT_EQ(windows[0].num("t"), 0);
+    const Box splash = RectOf(windows[0]);
+    EXPECT_EQ(splash.width(), 354 + 8);
+    EXPECT_EQ(splash.height(), 404 + 8);
+    const shell_test::Event* editor = s.editor_window();
+    ASSERT_NE(editor, nullptr) << s.trace_text;
+    EXPECT_EQ(editor->num("t"), kSplashMs);
+    // No caption: the picture starts right under the top frame.
+    const saver_test::Shot shot = s.shot("splash.png");
+    ASSERT_TRUE(shot.ok);
+    EXPECT_FALSE(
+        saver_test::Shot::near(shot.at(splash.left + 4 + 177, splash.top + 4 + 2), kLightGray));
+}
+
+TEST(Layout, NormalScreenKeepsTheTemplateAndCentresThePage) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.reel({"C:\\CLIPS\\BLUE.AVI"});
+    std::ofstream(s.c("CLIPS/BLUE.BMP"), std::ios::binary); // no picture: a named box
+    s.editor(std::string(kAfterSplash) + "shot editor.png\nkey ESCAPE\n");
+    const shell_test::Event* editor = s.editor_window();
+    ASSERT_NE(editor, nullptr) << s.trace_text;
+    EXPECT_EQ(RectOf(*editor), kNormalWindow);
+    const saver_test::Shot shot = s.shot("editor.png");
+    ASSERT_TRUE(shot.ok);
+    // Gap (326 - 294) / 3 = 10: the library's first picture sits in the first cell of the
+    // strip, which starts at (27 + 6, 10 + 16) inside the page.
+    int count = 0;
+    const Box red = BoxIn(shot, saver_test::kRed, kNormalLibrary, &count);
+    EXPECT_EQ(red.width(), 112) << red;
+    EXPECT_EQ(red.height(), 75) << red;
+    EXPECT_EQ(count, 112 * 75);
+    EXPECT_LT(red.left, kNormalLibrary.left + 10) << red;
+    EXPECT_LT(red.top, kNormalLibrary.top + 10) << red;
+    // The reel's clip without a picture shows as a white box inside the film.
+    BoxIn(shot, 0xFFFFFF, kNormalReel, &count);
+    EXPECT_GT(count, 100 * 60);
+    // The OK button (template 1, 163, 39, 19: 78 x 38 pixels at (2, 326)) has light gray
+    // beside it and the Cancel button next to it.
+    EXPECT_TRUE(shot.is(kNormalX + 1, kNormalY + 340, kLightGray));
+    EXPECT_FALSE(shot.is(kNormalX + 2, kNormalY + 340, kLightGray));
+    EXPECT_TRUE(shot.is(kNormalX + 40, kNormalY + 324, kLightGray));
+}
+
+TEST(Layout, ShortScreenGetsTheCompactLayout) {
+    // Too short for the template: the window would reach below the full-screen area.
+    Editor s("640x388");
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.editor(std::string(kAfterSplash) + "shot compact.png\nkey ESCAPE\n");
+    const shell_test::Event* editor = s.editor_window();
+    ASSERT_NE(editor, nullptr) << s.trace_text;
+    const saver_test::Shot shot = s.shot("compact.png");
+    ASSERT_TRUE(shot.ok);
+    // The window is 640 x 400 at the corner; the client starts at (4, 23).
+    EXPECT_EQ(RectOf(*editor), (Box{0, 0, 640, 400}));
+    const int ox = 4, oy = kClientTop;
+    // Buttons of 74 x 41 at x = 2 + 78 k, y = 320, with light gray in each 4-pixel gap.
+    for (int k = 0; k < 8; ++k) {
+        const int x = ox + 2 + 78 * k;
+        EXPECT_TRUE(shot.is(x - 1, oy + 340, kLightGray)) << "gap before button " << k;
+        EXPECT_FALSE(shot.is(x, oy + 340, kLightGray)) << "button " << k;
+        EXPECT_FALSE(shot.is(x + 73, oy + 340, kLightGray)) << "button " << k;
+    }
+    EXPECT_TRUE(shot.is(ox + 40, oy + 319, kLightGray));
+    EXPECT_FALSE(shot.is(ox + 40, oy + 320, kLightGray));
+    // Gap (320 - 294) / 3 = 8: the page at ((632 - 558) / 2, 8), the library 6 and 16 in.
+    int count = 0;
+    const Box red =
+        BoxIn(shot, saver_test::kRed, Box{ox + 43, oy + 24, ox + 43 + 546, oy + 24 + 162}, &count);
+    EXPECT_EQ(count, 112 * 75) << red;
+    EXPECT_LT(red.top, oy + 24 + 10) << red;
+}
+
+TEST(Reel, OkWritesTheInsertedClipsAndTheProtectionFlag) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.library_clip("BLUE.AVI", saver_test::kBlue);
+    s.settings({"ReelPath="});
+    // The library starts selected on its first clip; Right moves to the next one.
+    s.editor(std::string(kAfterSplash) +
+             "key INSERT\nwait 100\nkey RIGHT\nwait 100\nkey INSERT\nwait 100\nshot reel.png\n"
+             "key RETURN\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const std::string reel = s.find("WINDOWS", "MOVIE.LST");
+    // Both orders of the directory listing give one of the two reels.
+    const bool redFirst = reel == ReelBytes({kRedClip, kBlueClip});
+    const bool blueFirst = reel == ReelBytes({kBlueClip, kRedClip});
+    EXPECT_TRUE(redFirst || blueFirst) << reel.size() << " bytes";
+    ASSERT_EQ(s.writes("PWProtected").size(), 1u) << s.trace_text;
+    EXPECT_EQ(s.writes("PWProtected")[0].str("value"), "0");
+    const saver_test::Shot shot = s.shot("reel.png");
+    ASSERT_TRUE(shot.ok);
+    // Each clip shows in the library and in the reel.
+    for (uint32_t colour : {saver_test::kRed, saver_test::kBlue}) {
+        int count = 0;
+        BoxIn(shot, colour, kNormalLibrary, &count);
+        EXPECT_EQ(count, 112 * 75) << std::hex << colour;
+        BoxIn(shot, colour, kNormalReel, &count);
+        EXPECT_EQ(count, 112 * 75) << std::hex << colour;
+    }
+}
+
+TEST(Reel, CancelWritesNothing) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.reel({"C:\\CLIPS\\GREEN.AVI"});
+    const std::string before = s.read(s.c("REEL.LST"));
+    s.editor(std::string(kAfterSplash) + "key INSERT\nwait 100\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(s.find("", "REEL.LST"), before);
+    for (const shell_test::Event& e : s.of("profile"))
+        EXPECT_NE(e.str("section"), "Screen Saver.Vantle") << e.line;
+}
+
+TEST(Keys, ReelKeyFocusesTheReelAndDeleteRemovesItsClip) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.reel({"C:\\CLIPS\\GREEN.AVI", "C:\\CLIPS\\BLUE.AVI"});
+    // R moves the focus to the reel, End selects its last clip, Delete removes it; the
+    // clip file goes with its last entry.
+    s.editor(std::string(kAfterSplash) + "key R\nwait 100\nkey END\nwait 100\nkey DELETE\n" +
+             "wait 100\nkey RETURN\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(s.find("", "REEL.LST"), ReelBytes({"C:\\CLIPS\\GREEN.AVI"}));
+    const auto deleted = s.of("delete");
+    ASSERT_FALSE(deleted.empty()) << s.trace_text;
+    EXPECT_EQ(deleted[0].str("path"), "C:\\CLIPS\\BLUE.AVI");
+}
+
+TEST(Keys, InsertWithAnEmptyLibraryBeeps) {
+    Editor s;
+    s.editor(std::string(kAfterSplash) + "key INSERT\nwait 100\nkey ESCAPE\n");
+    EXPECT_EQ(Beeps(s, 0), 1) << s.trace_text;
+}
+
+TEST(Catalogue, CtrlAltF1WritesTheLibraryAndBeepsThreeTimes) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.editor(std::string(kAfterSplash) +
+             "keydown CONTROL\nkey F1\nkeyup CONTROL\nwait 100\n" // not the catalogue
+             "keydown MENU\nkey F1\nkeyup MENU\nwait 100\nkey ESCAPE\nwait 100\n" // help
+             "keydown CONTROL\nkeydown MENU\nkey F1\nkeyup MENU\nkeyup CONTROL\nwait 100\n"
+             "key ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    // avi and mpg both have devices in the installed WIN.INI.
+    EXPECT_EQ(s.find("VANTLE/MOVIES", "MOVIEAM.VCL"), ReelBytes({kRedClip}));
+    EXPECT_EQ(Beeps(s, 0), 3) << s.trace_text;
+}
+
+TEST(Commands, AboutShowsTheBoxWithItsButtonUnderThePicture) {
+    Editor s;
+    // About is the last button: template (268, 163, 37, 19).
+    s.editor(std::string(kAfterSplash) + Click(268 * 2 + 37, 326 + 19) + "wait 200\n" +
+             "shot about.png\nkey RETURN\nwait 200\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const auto windows = s.of("window");
+    std::vector<Box> boxes;
+    for (const shell_test::Event& e : windows)
+        if (e.str("title") == "About Vantle")
+            boxes.push_back(RectOf(e));
+    ASSERT_EQ(boxes.size(), 2u) << s.trace_text;
+    // 354 wide inside the frame; the template's height plus the picture; too tall for the
+    // screen, so it moves to the top and keeps its x.
+    EXPECT_EQ(boxes[1].width(), 354 + 8);
+    EXPECT_EQ(boxes[1].top, 0);
+    EXPECT_GT(boxes[1].height(), 404 + 8 + 20);
+    const saver_test::Shot shot = s.shot("about.png");
+    ASSERT_TRUE(shot.ok);
+    const int cx = boxes[1].left + 4, cy = boxes[1].top + kClientTop;
+    int black = -1;
+    for (int y = cy + 395; y < cy + 415 && black < 0; ++y)
+        if (shot.is(cx + 10, y, 0x000000) && shot.is(cx + 10, y + 1, 0xFFFFFF))
+            black = y - cy;
+    // The etched line under the picture, then the button area in light gray.
+    EXPECT_EQ(black, 405) << boxes[1];
+    EXPECT_TRUE(shot.is(cx + 10, cy + 420, kLightGray));
+    // The 78-pixel button centred: (354 - 78) / 2 = 138.
+    int left = -1;
+    for (int x = cx; x < cx + 354 && left < 0; ++x)
+        if (!shot.is(x, cy + 425, kLightGray))
+            left = x - cx;
+    EXPECT_EQ(left, 138);
+}
+
+TEST(Commands, HelpButtonOpensTheEditorsHelpFile) {
+    Editor s;
+    s.editor(std::string(kAfterSplash) + Click(234 * 2 + 33, 326 + 19) + "wait 200\n" +
+             "key ESCAPE\nwait 200\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const auto help = s.of("winhelp");
+    ASSERT_EQ(help.size(), 1u) << s.trace_text;
+    EXPECT_EQ(help[0].str("file"), "vantle.hlp");
+    EXPECT_EQ(help[0].num("command"), 3);
+    EXPECT_EQ(s.read(s.c("WINDOWS/VANTLE.HLP")).rfind("#HELP", 0), 0u);
 }
 
 } // namespace
