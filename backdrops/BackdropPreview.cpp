@@ -14,6 +14,14 @@ constexpr int kAreaHeight = 480;
 constexpr int kKeyStep = 4; // preview pixels per arrow key
 constexpr UINT kIdsMovie = 362;
 
+// n times a preview scale, truncated toward zero. The product is formed in extended
+// precision: a scale such as 224 / 640 lies just below 0.35, and 320 times it must stay
+// below 112 as it did where the frame's numbers were first worked out, while a double
+// product rounds up to 112.
+int Scaled(double scale, int n) {
+    return static_cast<int>(static_cast<long double>(scale) * n);
+}
+
 } // namespace
 
 // ---- CMovieFrame --------------------------------------------------------------------------
@@ -38,7 +46,7 @@ END_MESSAGE_MAP()
 CSize CMovieFrame::ComputeSize(double scaleX, double scaleY, BOOL bSmall) {
     const int cx = bSmall ? 160 : 320;
     const int cy = bSmall ? 120 : 240;
-    return CSize(static_cast<int>(scaleX * cx), static_cast<int>(scaleY * cy));
+    return CSize(Scaled(scaleX, cx), Scaled(scaleY, cy));
 }
 
 CMovieFrame::CMovieFrame(int cxScreen, int cyScreen, CBackdropPreview* pPreview)
@@ -48,17 +56,16 @@ CMovieFrame::CMovieFrame(int cxScreen, int cyScreen, CBackdropPreview* pPreview)
     m_scaleX = static_cast<double>(rc.Width()) / cxScreen;
     m_scaleY = static_cast<double>(rc.Height()) / cyScreen;
     // The halving is an integer one; the products truncate toward zero.
-    m_ptOrigin =
-        CPoint(static_cast<int>(static_cast<INT>((cxScreen - kAreaWidth) / 2) * m_scaleX),
-               static_cast<int>(static_cast<INT>((cyScreen - kAreaHeight) / 2) * m_scaleY));
+    m_ptOrigin = CPoint(Scaled(m_scaleX, static_cast<INT>((cxScreen - kAreaWidth) / 2)),
+                        Scaled(m_scaleY, static_cast<INT>((cyScreen - kAreaHeight) / 2)));
     const BOOL bSmall = static_cast<INT>(GetPrivateProfileInt(szAppName, "Small", 0, szIniFile));
     m_size = ComputeSize(m_scaleX, m_scaleY, bSmall);
     Create("", kFrameStyle, CRect(0, 0, m_size.cx, m_size.cy), pPreview, kFrameId);
 }
 
 void CMovieFrame::SetPosition(int x, int y) {
-    const int px = static_cast<int>(x * m_scaleX) + m_ptOrigin.x;
-    const int py = static_cast<int>(y * m_scaleY) + m_ptOrigin.y;
+    const int px = Scaled(m_scaleX, x) + m_ptOrigin.x;
+    const int py = Scaled(m_scaleY, y) + m_ptOrigin.y;
     SetWindowPos(nullptr, px, py, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

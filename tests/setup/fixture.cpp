@@ -1,0 +1,234 @@
+#include "fixture.h"
+
+#include <scrnsave.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernel/drives.h"
+#include "kernel/resources.h"
+#include "user/dialog/dialog.h"
+#include "user/user.h"
+
+extern const kernel::ResourceTable vantle_resources;
+
+namespace setup_test {
+
+namespace {
+
+std::string g_data_dir;
+std::string trace_path() {
+    static std::string path = "/tmp/vantle_setup_trace_" + std::to_string(getpid()) + ".jsonl";
+    return path;
+}
+std::function<void()> g_later;
+
+void LaterProc(HWND, UINT, UINT idEvent, DWORD) {
+    KillTimer(0, idEvent);
+    std::function<void()> fn = std::move(g_later);
+    g_later = nullptr;
+    if (fn)
+        fn();
+}
+
+} // namespace
+
+std::string SetupTest::data_dir() {
+    return g_data_dir;
+}
+
+int SetupTest::beeps() {
+    std::ifstream in(trace_path());
+    int n = 0;
+    std::string line;
+    while (std::getline(in, line))
+        n += line.find("\"ev\":\"beep\"") != std::string::npos;
+    return n;
+}
+
+void SetupTest::SetUpTestSuite() {
+    static bool started = false;
+    if (started)
+        return;
+    char tmpl[] = "/tmp/vantle-setup-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    g_data_dir = tmpl;
+    ::mkdir((g_data_dir + "/c").c_str(), 0755);
+    ::mkdir((g_data_dir + "/c/WINDOWS").c_str(), 0755);
+    ::mkdir((g_data_dir + "/c/PICS").c_str(), 0755);
+    const std::string script = g_data_dir + "/events.txt";
+    {
+        std::ofstream out(script);
+        out << "wait 100000000\n"; // keeps the run alive while the tests let time pass
+    }
+    std::remove(trace_path().c_str());
+    host::Options options;
+    options.headless = true;
+    options.screen_width = 800;
+    options.screen_height = 600;
+    options.screen_set = true;
+    options.data_dir = g_data_dir;
+    options.events_file = script;
+    options.trace_file = trace_path();
+    ASSERT_TRUE(host::start(options));
+    kernel::boot(options);
+    user::boot();
+    started = true;
+}
+
+void SetupTest::SetUp() {
+    user::reset_for_tests();
+    dialog::register_classes();
+    hInstance = kernel::register_module(&vantle_resources);
+    ASSERT_TRUE(AfxWinInit(hInstance, 0, "", SW_SHOW));
+    ASSERT_TRUE(RegisterGroup3d(hInstance));
+    lstrcpy(szAppName, "Screen Saver.Vantle");
+    lstrcpy(szIniFile, "control.ini");
+    lstrcpy(szIsPassword, "PWProtected");
+    clear_settings();
+}
+
+void SetupTest::TearDown() {
+    CDibCaptionButton::DeleteSharedFonts();
+    AfxWinTerm();
+}
+
+void SetupTest::pump(HWND dlg) {
+    MSG m;
+    for (int guard = 0; guard < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++guard) {
+        if (m.message == WM_QUIT) {
+            user::repost_quit(m);
+            return;
+        }
+        if (dlg == 0 || !IsDialogMessage(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+}
+
+void SetupTest::key(uint16_t vk, uint8_t ch, bool down) {
+    host::InputEvent ev;
+    ev.kind = down ? host::InputKind::KeyDown : host::InputKind::KeyUp;
+    ev.time = host::now_ms();
+    ev.vk = vk;
+    ev.ch = down ? ch : 0;
+    host::inject_input(ev);
+}
+
+void SetupTest::mouse(host::InputKind kind, int x, int y) {
+    host::InputEvent ev;
+    ev.kind = kind;
+    ev.x = x;
+    ev.y = y;
+    ev.time = host::now_ms();
+    ev.button = host::MouseButton::Left;
+    host::inject_input(ev);
+}
+
+void SetupTest::click(HWND hWnd, int x, int y) {
+    POINT pt{static_cast<INT>(x), static_cast<INT>(y)};
+    ClientToScreen(hWnd, &pt);
+    mouse(host::InputKind::MouseMove, pt.x, pt.y);
+    mouse(host::InputKind::ButtonDown, pt.x, pt.y);
+    mouse(host::InputKind::ButtonUp, pt.x, pt.y);
+}
+
+void SetupTest::click_item(HWND hDlg, int nID) {
+    const HWND hItem = GetDlgItem(hDlg, static_cast<INT>(nID));
+    ASSERT_NE(hItem, 0) << nID;
+    RECT rc;
+    GetClientRect(hItem, &rc);
+    // Successive clicks land far apart, so that two of them never make a double click.
+    static bool bLeft = false;
+    bLeft = !bLeft;
+    click(hItem, bLeft ? rc.right / 4 : rc.right * 3 / 4, rc.bottom / 2);
+    pump(hDlg);
+}
+
+uint32_t SetupTest::client_px(HWND hWnd, int x, int y) {
+    POINT pt{static_cast<INT>(x), static_cast<INT>(y)};
+    ClientToScreen(hWnd, &pt);
+    const host::Screen& s = host::screen();
+    return s.pixels[static_cast<size_t>(pt.y) * s.width + pt.x] & 0xFFFFFF;
+}
+
+std::string SetupTest::setting(const char* key) {
+    char buf[256];
+    GetPrivateProfileString(szAppName, key, "<none>", buf, sizeof buf, szIniFile);
+    return buf;
+}
+
+void SetupTest::set(const char* key, const char* value) {
+    WritePrivateProfileString(szAppName, key, value, szIniFile);
+}
+
+void SetupTest::clear_settings() {
+    WritePrivateProfileString(szAppName, nullptr, nullptr, szIniFile);
+    WriteProfileString("Desktop", nullptr, nullptr);
+}
+
+std::string SetupTest::write_bmp(const std::string& name, int w, int h, uint32_t rgb) {
+    const int stride = (w * 3 + 3) & ~3;
+    const uint32_t image = static_cast<uint32_t>(stride * h);
+    std::string bytes;
+    auto u16 = [&](uint32_t v) {
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    bytes += "BM";
+    u32(14 + 40 + image);
+    u32(0);
+    u32(14 + 40);
+    u32(40);
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(image);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bytes += static_cast<char>(rgb & 0xFF);
+            bytes += static_cast<char>((rgb >> 8) & 0xFF);
+            bytes += static_cast<char>((rgb >> 16) & 0xFF);
+        }
+        bytes.append(static_cast<size_t>(stride - w * 3), '\0');
+    }
+    std::ofstream(g_data_dir + "/c/" + name, std::ios::binary) << bytes;
+    std::string dos = "C:\\" + name;
+    for (char& c : dos)
+        if (c == '/')
+            c = '\\';
+    return dos;
+}
+
+void SetupTest::later(std::function<void()> fn) {
+    g_later = std::move(fn);
+    SetTimer(0, 0, 1, LaterProc);
+}
+
+} // namespace setup_test
+
+// The test program's module definition: the library's dialog procedures exported as
+// the program exports them.
+namespace {
+const SCRNSAVE_EXPORT kExports[] = {
+    {2, "DLGCHANGEPASSWORD", reinterpret_cast<FARPROC>(DLGCHANGEPASSWORD)},
+    {3, "DLGGETPASSWORD", reinterpret_cast<FARPROC>(DLGGETPASSWORD)},
+    {4, "DLGINVALIDPASSWORD", reinterpret_cast<FARPROC>(DLGINVALIDPASSWORD)},
+};
+} // namespace
+
+const SCRNSAVE_MODULE ScreenSaverModule = {"SETUPTEST", "SCRNSAVE :Setup test", kExports, 3,
+                                           nullptr};
