@@ -119,42 +119,59 @@ void CReelStrip::Scroll(BOOL bToStart) {
     m_nScroll = static_cast<INT>(m_nScroll + d);
     ScrollWindowEx(m_hWnd, static_cast<INT>(d), 0, &r, nullptr, 0, nullptr, 0);
 
-    // Repaint what the move uncovered: the cell under the 10-pixel band, or the band.
+    // Repaint what the move uncovered: the cells under the 10-pixel band, or the band.
+    // The band can hold the end of one cell and the start of the next, so both are drawn.
     const int xBand = bToStart ? 0 : rcClient.right - kReelScrollStep;
-    const int i = HitTest(CPoint(xBand, 0));
+    const int i0 = HitTest(CPoint(xBand, 0));
+    int i1 = HitTest(CPoint(xBand + kReelScrollStep - 1, 0));
+    if (i1 == i0) {
+        i1 = -1;
+    }
+    BOOL bPainted = FALSE;
+    for (int i : {i0, i1}) {
+        if (i >= 0 && i < GetCount()) {
+            RepaintCell(i);
+            bPainted = TRUE;
+        }
+    }
+    if (!bPainted) {
+        CClientDC dc(this);
+        CRect rcBand(xBand, rcClient.top, xBand + kReelScrollStep, rcClient.bottom);
+        dc.FillRect(&rcBand, &m_brBack);
+    }
+}
+
+void CReelStrip::RepaintCell(int i) {
+    CRect rcClient;
+    GetClientRect(&rcClient);
     CClientDC dc(this);
     CRgn rgn;
     rgn.CreateRectRgnIndirect(&rcClient);
     dc.SelectClipRgn(&rgn);
-    if (i >= 0 && i < GetCount()) {
-        CPoint pt;
-        GetItemPos(i, pt);
-        if (CMovie* pClip = GetClipAt(i)) {
-            pClip->DrawPicture(&dc, pt.x, pt.y);
-        }
-        dc.ExcludeClipRect(pt.x, pt.y, pt.x + kPictureWidth, pt.y + kPictureHeight);
-        // The border shared with the selected neighbour keeps the selection colour.
-        if (i == m_nSel + 1) {
-            dc.ExcludeClipRect(pt.x - kCellBorder, pt.y - kCellBorder, pt.x,
-                               pt.y + kPictureHeight + kCellBorder);
-        }
-        if (i == m_nSel - 1) {
-            dc.ExcludeClipRect(pt.x + kPictureWidth, pt.y - kCellBorder, pt.x + kCellPitchX,
-                               pt.y + kPictureHeight + kCellBorder);
-        }
-        if (i == m_nSel) {
-            CBrush brSolid;
-            FillFrame(&dc, i, GetSelectionBrush(brSolid), TRUE);
-        } else {
-            FillFrame(&dc, i, &m_brBack, FALSE);
-        }
-        if (i == GetCount() - 1 && pt.x + kCellPitchX < rcClient.right) {
-            CRect rcRest(pt.x + kCellPitchX, rcClient.top, rcClient.right, rcClient.bottom);
-            dc.FillRect(&rcRest, &m_brBack);
-        }
+    CPoint pt;
+    GetItemPos(i, pt);
+    if (CMovie* pClip = GetClipAt(i)) {
+        pClip->DrawPicture(&dc, pt.x, pt.y);
+    }
+    dc.ExcludeClipRect(pt.x, pt.y, pt.x + kPictureWidth, pt.y + kPictureHeight);
+    // The border shared with the selected neighbour keeps the selection colour.
+    if (i == m_nSel + 1) {
+        dc.ExcludeClipRect(pt.x - kCellBorder, pt.y - kCellBorder, pt.x,
+                           pt.y + kPictureHeight + kCellBorder);
+    }
+    if (i == m_nSel - 1) {
+        dc.ExcludeClipRect(pt.x + kPictureWidth, pt.y - kCellBorder, pt.x + kCellPitchX,
+                           pt.y + kPictureHeight + kCellBorder);
+    }
+    if (i == m_nSel) {
+        CBrush brSolid;
+        FillFrame(&dc, i, GetSelectionBrush(brSolid), TRUE);
     } else {
-        CRect rcBand(xBand, rcClient.top, xBand + kReelScrollStep, rcClient.bottom);
-        dc.FillRect(&rcBand, &m_brBack);
+        FillFrame(&dc, i, &m_brBack, FALSE);
+    }
+    if (i == GetCount() - 1 && pt.x + kCellPitchX < rcClient.right) {
+        CRect rcRest(pt.x + kCellPitchX, rcClient.top, rcClient.right, rcClient.bottom);
+        dc.FillRect(&rcRest, &m_brBack);
     }
 }
 

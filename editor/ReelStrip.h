@@ -37,6 +37,9 @@ public:
     BOOL m_bShiftUp = TRUE; // 0 while Shift is held
 
 protected:
+    // Draws one cell as a full redraw would, without touching the others.
+    void RepaintCell(int nIndex);
+
     LRESULT OnStripCanDrop(WPARAM wParam, LPARAM lParam); // 1
     LRESULT OnStripDrop(WPARAM wParam, LPARAM lParam);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags); // no wrap at the ends
