@@ -295,6 +295,20 @@ TEST_F(Backdrop, CancelAfterMovingTheFrameLeavesThePosition) {
     EXPECT_EQ(setting("BackgroundY"), "10");
 }
 
+TEST_F(Backdrop, MnemonicFocusesTheFrameWhoseKeyMoveOkWrites) {
+    open();
+    press('M', 'm'); // the preview's "&M" passes the focus on to the frame
+    pump(*dlg);
+    ASSERT_EQ(CWnd::GetFocus(), dlg->m_wndPreview.m_pFrame);
+    key(VK_RIGHT, 0, true);
+    key(VK_RIGHT, 0, false);
+    pump(*dlg);
+    click_item(*dlg, IDOK);
+    // From the area's corner at preview x 22 to 26: 4 / 0.2775 = 14.4, plus 3.
+    EXPECT_EQ(setting("BackgroundX"), "17");
+    EXPECT_EQ(setting("BackgroundY"), "3");
+}
+
 TEST_F(Backdrop, WallpaperTakesItsTilingFromTheDesktop) {
     const std::string red = write_bmp("PICS/WALL.BMP", 8, 8, kRed);
     WriteProfileString("Desktop", "Wallpaper", red.c_str());

@@ -39,13 +39,17 @@ std::string SetupTest::data_dir() {
     return g_data_dir;
 }
 
-int SetupTest::beeps() {
+int SetupTest::traced(const std::string& text) {
     std::ifstream in(trace_path());
     int n = 0;
     std::string line;
     while (std::getline(in, line))
-        n += line.find("\"ev\":\"beep\"") != std::string::npos;
+        n += line.find(text) != std::string::npos;
     return n;
+}
+
+int SetupTest::beeps() {
+    return traced("\"ev\":\"beep\"");
 }
 
 void SetupTest::SetUpTestSuite() {

@@ -33,6 +33,8 @@ public:
 
     static std::string data_dir();
     static int beeps(); // beeps traced so far
+    // Lines of the trace so far that contain the text.
+    static int traced(const std::string& text);
 
     // Runs the queue (through IsDialogMessage for dlg, when given); never waits.
     static void pump(HWND dlg = 0);

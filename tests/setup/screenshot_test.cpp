@@ -50,5 +50,21 @@ TEST_F(Screens, BackdropDialog) {
     ASSERT_TRUE(host::write_png(shot_path("backdrop.png")));
 }
 
+TEST_F(Screens, BackdropDialogWithAUserPicture) {
+    const std::string path = write_bmp("PICS/TILE.BMP", 64, 64, 0x40A040);
+    set("Background", "4");
+    set("Tiled", "1");
+    set("BackgroundPath", "c:\\pics\\tile.bmp");
+    set("History0", "c:\\pics\\tile.bmp");
+    set("History1", "c:\\pics\\scene.bmp");
+    CBackdropDialog dlg("SetBackdropDialog", nullptr);
+    ASSERT_TRUE(dlg.Create("SetBackdropDialog"));
+    pump(dlg);
+    dlg.m_wndPreview.m_pFrame->SetFocus();
+    pump(dlg);
+    EXPECT_EQ(client_px(dlg.m_wndPreview, 220, 170), 0x40A040u); // tiled to the corner
+    ASSERT_TRUE(host::write_png(shot_path("backdrop_user.png")));
+}
+
 } // namespace
 } // namespace setup_test

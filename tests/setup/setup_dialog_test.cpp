@@ -204,6 +204,14 @@ TEST_F(Setup, TypedIntervalIsWrittenAndKeptWithinTheLimits) {
     }
 }
 
+TEST_F(Setup, HelpOpensTheContentsOfTheProgramsHelpFile) {
+    open();
+    const int before = traced("\"ev\":\"winhelp\"");
+    click_item(*dlg, 320);
+    EXPECT_EQ(traced("\"ev\":\"winhelp\""), before + 1);
+    EXPECT_GE(traced("vantle.hlp"), 1);
+}
+
 TEST_F(Setup, SetPasswordRunsTheLibrarysDialogOwnedBySetup) {
     RegisterChangePasswordClass();
     config->m_nPWProtected = 1;
