@@ -95,10 +95,12 @@ void CPreviewWnd::RunPreview(CWnd* pParent) {
     POINT ptTop{0, m_nCaption};
     ClientToScreen(&ptTop);
     top -= ptTop.y % 4;
-    MoveWindow(left, top, m_nWidth, nHeight, FALSE);
+    // The border takes a pixel above and below: the window keeps them, so that the bottom
+    // row is whole inside the client area.
+    MoveWindow(left, top, m_nWidth, nHeight + 2 * b, FALSE);
 
     RECT rcClip{static_cast<INT>(left), static_cast<INT>(top), static_cast<INT>(left + m_nWidth),
-                static_cast<INT>(top + nHeight)};
+                static_cast<INT>(top + nHeight + 2 * b)};
     if (pParent) {
         pParent->ClientToScreen(&rcClip);
     }

@@ -610,6 +610,9 @@ void CALLBACK ProbePreview(HWND hwnd, UINT, UINT id, DWORD) {
         int y = (g_probe.rcVideo.top + g_probe.rcVideo.bottom) / 2;
         g_probe.videoPixel = s.pixels[size_t(y) * s.width + x] & 0xFFFFFF;
     }
+    if (const char* shot = std::getenv("STRIPS_PREVIEW_SCREENSHOT")) {
+        host::write_png(shot); // to look at the Previewer while it plays
+    }
     if (g_probe.pressDone) {
         KillTimer(hwnd, id);
         HWND hDone = GetDlgItem(hPreview, IDC_PREVIEW_DONE);
