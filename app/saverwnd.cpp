@@ -54,6 +54,28 @@ INT RandomCoordinate(INT range) {
     return static_cast<INT>(value % static_cast<UINT>(range));
 }
 
+// The clips' video windows are children of the saver window and take the mouse input
+// over them; the saver window must see every movement and click to end the saver, so
+// mouse messages for its descendants are handed to it instead, in its own coordinates.
+HHOOK g_hMouseRedirect = 0;
+
+LRESULT CALLBACK RedirectChildMouse(INT nCode, WPARAM wParam, LPARAM lParam) {
+    if (nCode >= 0 && lParam != 0 && g_pSaverWnd != nullptr) {
+        MSG* pMsg = reinterpret_cast<MSG*>(lParam);
+        const HWND hSaver = g_pSaverWnd->GetSafeHwnd();
+        if (pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST && hSaver != 0 &&
+            pMsg->hwnd != hSaver && IsChild(hSaver, pMsg->hwnd)) {
+            POINT pt{static_cast<INT>(static_cast<int16_t>(LOWORD(pMsg->lParam))),
+                     static_cast<INT>(static_cast<int16_t>(HIWORD(pMsg->lParam)))};
+            ClientToScreen(pMsg->hwnd, &pt);
+            ScreenToClient(hSaver, &pt);
+            pMsg->hwnd = hSaver;
+            pMsg->lParam = MAKELPARAM(pt.x, pt.y);
+        }
+    }
+    return CallNextHookEx(g_hMouseRedirect, nCode, wParam, lParam);
+}
+
 } // namespace
 
 CSaverWnd::CSaverWnd() {
@@ -81,9 +103,14 @@ CSaverWnd::CSaverWnd() {
     m_bDestroyed = FALSE;
 
     CreatePlayers();
+    g_hMouseRedirect =
+        SetWindowsHookEx(WH_GETMESSAGE, RedirectChildMouse, AfxGetInstanceHandle(), 0);
 }
 
 CSaverWnd::~CSaverWnd() {
+    if (g_hMouseRedirect != 0)
+        UnhookWindowsHookEx(g_hMouseRedirect);
+    g_hMouseRedirect = 0;
     delete m_pBackdrop;
     m_pBackdrop = nullptr;
     if (g_pSaverWnd == this)

@@ -115,7 +115,10 @@ TEST(SaverDisplay, DefaultInstallationPlaysOnTheTheatreAndARealMouseMoveEndsIt) 
     int x = -1, y = -1;
     ASSERT_EQ(std::sscanf(capture("xdotool getmouselocation").c_str(), "x:%d y:%d", &x, &y), 2);
     capture("xdotool mousemove " + std::to_string(x + 40) + " " + std::to_string(y + 20));
-    EXPECT_EQ(saver.wait_exit(5s), 0) << "a real mouse movement ends the saver";
+    // Closing the devices and the display takes the process a moment after it decided
+    // to end.
+    EXPECT_EQ(saver.wait_exit(10s), 0) << "a real mouse movement ends the saver";
+    EXPECT_NE(s.read(trace).find("\"ev\":\"exit\",\"status\":0"), std::string::npos);
 }
 
 } // namespace
