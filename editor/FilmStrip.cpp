@@ -527,6 +527,9 @@ void CFilmStrip::SaveReel() {
         size_t n = std::strlen(szWin);
         if (std::snprintf(szPath, sizeof szPath, "%s%smovie.lst", szWin,
                           n && szWin[n - 1] == '\\' ? "" : "\\") >= int(sizeof szPath)) {
+            CString text;
+            text.LoadString(IDS_CANT_OPEN_MOVIE_FILE);
+            MessageBox(text, "Vantle Screen Saver", MB_ICONEXCLAMATION);
             return;
         }
     }

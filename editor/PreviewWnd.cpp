@@ -197,7 +197,7 @@ void CPreviewWnd::OnPaint() {
 
     DrawRaisedBox(dc, 0, 0, rcClient.right, m_nCaption);
     char szTitle[kTextBuffer];
-    GetWindowText(szTitle, kTextBuffer - 1);
+    GetWindowText(szTitle, kTextBuffer);
     CRect rcTitle(0, 0, rcClient.right, m_nCaption);
     dc.DrawText(szTitle, -1, &rcTitle, kTextFormat);
 

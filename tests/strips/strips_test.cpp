@@ -582,6 +582,32 @@ TEST_F(StripTest, InsertFromLibraryGoesAfterOrBeforeTheSelection) {
     EXPECT_EQ(reel_->m_nSel, 1);
 }
 
+TEST_F(StripTest, ReelAndLibrarySwitchPaths) {
+    fill(reel_, {1, 0});
+    reel_->SaveReel();
+    EXPECT_TRUE(std::filesystem::exists(data_ / "c" / "REEL.LST"));
+    // Switching writes the reel first, then loads the other file (missing: empty).
+    fill(reel_, {2, 3, 4});
+    reel_->SetPath("C:\\OTHER.LST");
+    EXPECT_EQ(reel_->GetCount(), 0);
+    EXPECT_EQ(reel_->m_nSel, -1);
+    reel_->SetPath("C:\\REEL.LST");
+    EXPECT_EQ(reel_letters(), "CDE");
+    EXPECT_EQ(reel_->m_nSel, 0);
+
+    std::filesystem::create_directories(data_ / "c" / "TWO");
+    for (const char* name : {"X.AVI", "Y.AVI"}) {
+        std::filesystem::copy_file(clips_ / "A.AVI", data_ / "c" / "TWO" / name);
+    }
+    library_->m_nSel = 5;
+    library_->SetPath("C:\\TWO");
+    EXPECT_EQ(library_->GetCount(), 2);
+    EXPECT_EQ(library_->m_nSel, 0);
+    char value[64];
+    GetPrivateProfileString(kSection, "MoviePath", "", value, sizeof value, kFile);
+    EXPECT_STREQ(value, "C:\\TWO");
+}
+
 // ---- The Previewer
 // -------------------------------------------------------------------------------
 
