@@ -252,10 +252,17 @@ void CEditorWnd::OnInsert() {
 }
 
 void CEditorWnd::OnView() {
+    const HWND hFocus = ::GetFocus();
     EditorBusy = 1;
     if (m_pActiveStrip)
         m_pActiveStrip->View();
     EditorBusy = 0;
+    // The Previewer took the focus to its Done button and is gone now: give the focus
+    // back to the control that had it, so the dialog's keys work again.
+    const HWND hNow = ::GetFocus();
+    if (m_hWnd && (hNow == 0 || (hNow != m_hWnd && !::IsChild(m_hWnd, hNow))) && hFocus &&
+        ::IsWindow(hFocus))
+        ::SetFocus(hFocus);
 }
 
 void CEditorWnd::OnPageNext() {

@@ -236,3 +236,32 @@ TEST(Commands, HelpButtonOpensTheEditorsHelpFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Commands, SetupRunsModallyAndTheEditorsKeysWaitForIt) {
+    Editor s;
+    s.reel({"C:\\CLIPS\\GREEN.AVI"});
+    // Delete inside the Setup dialog is the dialog's own key, not the editor's command.
+    s.editor(std::string(kAfterSplash) + Click(197 * 2 + 35, 326 + 19) +
+             "wait 200\nkey DELETE\nwait 100\nkey ESCAPE\nwait 200\n" + Click(1 + 39, 326 + 19));
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    bool setup = false;
+    for (const shell_test::Event& e : s.of("window"))
+        setup |= e.str("title") == "Setup";
+    EXPECT_TRUE(setup) << s.trace_text;
+    EXPECT_EQ(s.find("", "REEL.LST"), ReelBytes({"C:\\CLIPS\\GREEN.AVI"}));
+    EXPECT_TRUE(s.of("delete").empty()) << s.trace_text;
+}
+
+TEST(Commands, ViewPlaysTheSelectedLibraryClip) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.editor(std::string(kAfterSplash) + Click(159 * 2 + 36, 326 + 19) + "wait 3000\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const std::vector<std::string> opened = s.opened();
+    ASSERT_FALSE(opened.empty()) << s.trace_text;
+    EXPECT_EQ(opened[0], kRedClip);
+}
+
+} // namespace
