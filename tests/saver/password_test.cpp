@@ -108,6 +108,19 @@ TEST(SaverPassword, TheIncorrectPasswordBoxStartsTheCountOver) {
     EXPECT_EQ(s.result.status, 3);
 }
 
+// Asked within the first second and cancelled at 3.5 s: the tick at 4 s still remembers
+// the dialog, so the loop starts at the tick at 5 s.
+TEST(SaverPassword, PlayStartsAtTheSecondTickAfterTheDialogCloses) {
+    Saver s;
+    Protect(s, 600);
+    s.saver("wait 500\nmove 400 400\nwait 3000\nkey ESCAPE\nwait 2500\n");
+    ASSERT_EQ(s.windows("EnterPasswordClass").size(), 1u) << s.trace_text;
+    const std::vector<long> at = s.opened_at();
+    ASSERT_EQ(at.size(), 1u) << s.trace_text;
+    EXPECT_GE(at[0], 5000);
+    EXPECT_LT(at[0], 5100);
+}
+
 // The buttons are process-wide objects: the second dialog gets its bitmap buttons too.
 TEST(SaverPassword, EveryDialogGetsTheBitmapButtons) {
     Saver s;
