@@ -37,8 +37,9 @@ std::string SolidBmp(int w, int h, uint32_t colour) {
 
 } // namespace
 
-void Editor::library_clip(const std::string& name, uint32_t colour) {
-    library(name);
+void Editor::library_clip(const std::string& name, uint32_t colour, const std::string& source) {
+    std::filesystem::copy_file(saver_test::ClipFolder() / (source.empty() ? name : source),
+                               c("VANTLE/MOVIES") / name);
     const std::string stem = name.substr(0, name.rfind('.'));
     std::ofstream(c("VANTLE/MOVIES") / (stem + ".BMP"), std::ios::binary)
         << SolidBmp(112, 75, colour);

@@ -22,8 +22,9 @@ class Editor : public saver_test::Saver {
 public:
     explicit Editor(std::string screen = "640x480") : Saver(std::move(screen)) {}
 
-    // Copies a clip to the library folder with a 112 x 75 picture of one colour beside it.
-    void library_clip(const std::string& name, uint32_t colour);
+    // Copies a clip to the library folder with a 112 x 75 picture of one colour beside it;
+    // source names the test clip to copy when it differs from the name.
+    void library_clip(const std::string& name, uint32_t colour, const std::string& source = "");
     // Runs "/c" with the script on the fixture's screen; shot lines land in the session.
     const host_test::Run& editor(const std::string& script, std::vector<std::string> extra = {});
     // The editor's window line ("Vantle Screen Saver Editor"), or null.

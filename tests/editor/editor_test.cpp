@@ -265,3 +265,28 @@ TEST(Commands, ViewPlaysTheSelectedLibraryClip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Keys, PageKeysTurnTheLibrarysPages) {
+    Editor s;
+    // Nine clips: a page of 2 x 4 and one more.
+    for (int i = 0; i < 9; ++i)
+        s.library_clip(std::string(1, static_cast<char>('A' + i)) + ".AVI",
+                       i % 2 ? saver_test::kBlue : saver_test::kRed, "RED.AVI");
+    s.editor(std::string(kAfterSplash) + "shot page1.png\nkey NEXT\nwait 100\nshot page2.png\n" +
+             "key PRIOR\nwait 100\nshot page3.png\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    auto pictures = [&](const char* name) {
+        const saver_test::Shot shot = s.shot(name);
+        int red = 0, blue = 0;
+        BoxIn(shot, saver_test::kRed, kNormalLibrary, &red);
+        BoxIn(shot, saver_test::kBlue, kNormalLibrary, &blue);
+        return (red + blue) / (112 * 75);
+    };
+    EXPECT_EQ(pictures("page1.png"), 8);
+    EXPECT_EQ(pictures("page2.png"), 1);
+    EXPECT_EQ(pictures("page3.png"), 8);
+}
+
+} // namespace
