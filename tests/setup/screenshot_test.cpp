@@ -1,9 +1,8 @@
-// Pictures of both dialogs as the user sees them (setup.png and backdrop.png in the
-// test's build folder), with a few pixels checked: the dialog face, the preview's
-// picture and the movie frame's key.
+// Pictures of both dialogs as the user sees them (setup.png, backdrop.png and
+// backdrop_user.png in the test's build folder), with a few pixels checked: the dialog
+// face, the preview's picture and where the movie frame stands.
 #include <scrnsave.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "app/configdialog.h"
@@ -15,8 +14,7 @@ namespace setup_test {
 namespace {
 
 std::string shot_path(const char* name) {
-    const char* dir = std::getenv("VANTLE_BINARY_DIR");
-    return std::string(dir ? dir : "/tmp") + "/" + name;
+    return std::string(VANTLE_BUILD_ROOT) + "/tests/setup/" + name;
 }
 
 class Screens : public SetupTest {};
