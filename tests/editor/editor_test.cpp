@@ -290,3 +290,20 @@ TEST(Keys, PageKeysTurnTheLibrarysPages) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Keys, ReleasingShiftInsertsAfterTheSelectionAgain) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.reel({"C:\\CLIPS\\GREEN.AVI"});
+    // The accelerator is the unshifted key: Shift+Insert is no command. After Shift is
+    // released, Insert puts the clip after the reel's selection.
+    s.editor(std::string(kAfterSplash) +
+             "keydown SHIFT\nkey INSERT\nkeyup SHIFT\nwait 100\nkey INSERT\nwait 100\n" +
+             Click(1 + 39, 326 + 19));
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(s.find("", "REEL.LST"), ReelBytes({"C:\\CLIPS\\GREEN.AVI", kRedClip}));
+}
+
+} // namespace
