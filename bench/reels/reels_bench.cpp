@@ -179,7 +179,8 @@ void BM_DosDirectoryListing(benchmark::State& state) {
     for (auto _ : state) {
         DOSFINDDTA dta{};
         int n = 0;
-        for (WORD err = Int21FindFirst("C:\\SCAN\\*.*", 0, &dta); err == 0; err = Int21FindNext(&dta)) {
+        for (WORD err = Int21FindFirst("C:\\SCAN\\*.*", 0, &dta); err == 0;
+             err = Int21FindNext(&dta)) {
             ++n;
         }
         benchmark::DoNotOptimize(n);

@@ -33,8 +33,9 @@ public:
         m_pos += nCount;
     }
     LONG Seek(LONG lOff, UINT nFrom) override {
-        const long base = nFrom == begin ? 0 : nFrom == current ? static_cast<long>(m_pos)
-                                                                : static_cast<long>(m_data.size());
+        const long base = nFrom == begin     ? 0
+                          : nFrom == current ? static_cast<long>(m_pos)
+                                             : static_cast<long>(m_data.size());
         const long to = base + lOff;
         if (to < 0 || to > static_cast<long>(m_data.size())) {
             AfxThrowFileException(CFileException::badSeek);

@@ -206,7 +206,8 @@ UINT mciGetDeviceID(LPCSTR lpstrName);
 
 #define MCI_LOAD_FILE 0x00000100L
 
-// ---- Animation and overlay commands: MCI_WINDOW, MCI_PUT, MCI_WHERE ------------------------------
+// ---- Animation and overlay commands: MCI_WINDOW, MCI_PUT, MCI_WHERE
+// ------------------------------
 
 #define MCI_ANIM_WINDOW_HWND 0x00010000L
 #define MCI_ANIM_WINDOW_STATE 0x00040000L

@@ -3,9 +3,9 @@
 // class-library headers where it needs them), never a platform-internal one.
 #pragma once
 
-#include "win/types.h"
-#include "win/kernel.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
+#include "win/types.h"
 #include "win/user.h"
 #if __has_include("win/dialog.h")
 #include "win/dialog.h"
