@@ -55,41 +55,41 @@ void put32(std::string& s, size_t at, uint32_t v) {
     }
 }
 
-Bmp make_bmp(const BmpSpec& spec) {
+Bmp make_bmp(const BmpSpec& shape) {
     Bmp b;
-    b.colours = spec.bits <= 8 ? (1u << spec.bits) : 0;
-    const DWORD row = (spec.bits * spec.width + 31) / 32 * 4;
-    b.sizeImage = row * static_cast<DWORD>(spec.height);
-    b.offBits = 14 + spec.headerSize + b.colours * 4;
+    b.colours = shape.bits <= 8 ? (1u << shape.bits) : 0;
+    const DWORD row = (shape.bits * shape.width + 31) / 32 * 4;
+    b.sizeImage = row * static_cast<DWORD>(shape.height);
+    b.offBits = 14 + shape.headerSize + b.colours * 4;
     std::string& s = b.bytes;
     s.assign(b.offBits + b.sizeImage, '\0');
     s[0] = 'B';
     s[1] = 'M';
     put32(s, 2, static_cast<uint32_t>(s.size()));
     put32(s, 10, b.offBits);
-    put32(s, 14, spec.headerSize);
-    put32(s, 18, static_cast<uint32_t>(spec.width));
-    put32(s, 22, static_cast<uint32_t>(spec.height));
+    put32(s, 14, shape.headerSize);
+    put32(s, 18, static_cast<uint32_t>(shape.width));
+    put32(s, 22, static_cast<uint32_t>(shape.height));
     put16(s, 26, 1);
-    put16(s, 28, spec.bits);
-    put32(s, 34, spec.zeroSizeImage ? 0 : b.sizeImage);
-    put32(s, 46, spec.zeroClrUsed ? 0 : b.colours);
+    put16(s, 28, shape.bits);
+    put32(s, 34, shape.zeroSizeImage ? 0 : b.sizeImage);
+    put32(s, 46, shape.zeroClrUsed ? 0 : b.colours);
     for (DWORD i = 0; i < b.colours; ++i) {
-        const uint32_t c = palette_colour(static_cast<int>(i), spec.bits);
-        put32(s, 14 + spec.headerSize + i * 4, c); // blue, green, red, 0 in memory order
+        const uint32_t c = palette_colour(static_cast<int>(i), shape.bits);
+        put32(s, 14 + shape.headerSize + i * 4, c); // blue, green, red, 0 in memory order
     }
-    for (LONG y = 0; y < spec.height; ++y) {
-        const size_t rowAt = b.offBits + static_cast<size_t>(spec.height - 1 - y) * row;
-        for (LONG x = 0; x < spec.width; ++x) {
+    for (LONG y = 0; y < shape.height; ++y) {
+        const size_t rowAt = b.offBits + static_cast<size_t>(shape.height - 1 - y) * row;
+        for (LONG x = 0; x < shape.width; ++x) {
             const uint32_t c = colour_at(x, y);
-            switch (spec.bits) {
+            switch (shape.bits) {
             case 1:
             case 4:
             case 8: {
-                const int idx = palette_index(x, y, spec.bits);
-                const size_t bit = static_cast<size_t>(x) * spec.bits;
+                const int idx = palette_index(x, y, shape.bits);
+                const size_t bit = static_cast<size_t>(x) * shape.bits;
                 s[rowAt + bit / 8] = static_cast<char>(
-                    s[rowAt + bit / 8] | (idx << (8 - spec.bits - static_cast<int>(bit % 8))));
+                    s[rowAt + bit / 8] | (idx << (8 - shape.bits - static_cast<int>(bit % 8))));
                 break;
             }
             case 16: { // 5-5-5

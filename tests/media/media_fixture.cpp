@@ -28,20 +28,20 @@ std::filesystem::path trace_path() {
 
 void make_clip(const std::filesystem::path& path, sampledisc::Container c, int w, int h, int fps,
                int frames, std::function<uint32_t(int)> colour, bool sound) {
-    sampledisc::ClipSpec spec;
-    spec.path = path.string();
-    spec.container = c;
-    spec.avi_codec = sampledisc::AviCodec::Mpeg4;
-    spec.width = w;
-    spec.height = h;
-    spec.fps = fps;
-    spec.frames = frames;
-    spec.draw = [=](int i, uint32_t* px) { std::fill(px, px + w * h, colour(i)); };
+    sampledisc::ClipSpec clip;
+    clip.path = path.string();
+    clip.container = c;
+    clip.avi_codec = sampledisc::AviCodec::Mpeg4;
+    clip.width = w;
+    clip.height = h;
+    clip.fps = fps;
+    clip.frames = frames;
+    clip.draw = [=](int i, uint32_t* px) { std::fill(px, px + w * h, colour(i)); };
     if (sound) {
-        spec.sound = [](double t) { return 0.3 * std::sin(2 * 3.14159265 * 440 * t); };
+        clip.sound = [](double t) { return 0.3 * std::sin(2 * 3.14159265 * 440 * t); };
     }
     std::string error;
-    ASSERT_TRUE(sampledisc::encode_clip(spec, &error)) << path << ": " << error;
+    ASSERT_TRUE(sampledisc::encode_clip(clip, &error)) << path << ": " << error;
 }
 
 void write_bytes(const std::filesystem::path& path, const std::string& bytes) {

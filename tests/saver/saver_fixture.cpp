@@ -16,17 +16,17 @@ struct ClipCache {
     ClipCache() {
         auto solid = [&](const std::string& name, uint32_t colour, int seconds) {
             const bool mpeg = name.ends_with(".MPG");
-            sampledisc::ClipSpec spec;
-            spec.path = (dir.path / name).string();
-            spec.container = mpeg ? sampledisc::Container::Mpeg : sampledisc::Container::Avi;
-            spec.avi_codec = sampledisc::AviCodec::Mpeg4;
-            spec.width = 160;
-            spec.height = 120;
-            spec.fps = mpeg ? 25 : 10;
-            spec.frames = spec.fps * seconds;
-            spec.draw = [colour](int, uint32_t* px) { std::fill(px, px + 160 * 120, colour); };
+            sampledisc::ClipSpec clip;
+            clip.path = (dir.path / name).string();
+            clip.container = mpeg ? sampledisc::Container::Mpeg : sampledisc::Container::Avi;
+            clip.avi_codec = sampledisc::AviCodec::Mpeg4;
+            clip.width = 160;
+            clip.height = 120;
+            clip.fps = mpeg ? 25 : 10;
+            clip.frames = clip.fps * seconds;
+            clip.draw = [colour](int, uint32_t* px) { std::fill(px, px + 160 * 120, colour); };
             std::string error;
-            if (!sampledisc::encode_clip(spec, &error))
+            if (!sampledisc::encode_clip(clip, &error))
                 ADD_FAILURE() << name << ": " << error;
         };
         solid("RED.AVI", kRed, 1);

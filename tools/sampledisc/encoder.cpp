@@ -100,17 +100,17 @@ AVCodecContext* make_encoder(AVCodecID id, std::string* error) {
 
 } // namespace
 
-bool encode_clip(const ClipSpec& spec, std::string* error) {
+bool encode_clip(const ClipSpec& clip, std::string* error) {
     std::string scratch;
     if (!error) {
         error = &scratch;
     }
     // The MPEG muxer warns of buffer underflow for short low-rate clips; the files play.
     av_log_set_level(AV_LOG_FATAL);
-    bool avi = spec.container == Container::Avi;
+    bool avi = clip.container == Container::Avi;
     Output out;
     int rc =
-        avformat_alloc_output_context2(&out.fmt, nullptr, avi ? "avi" : "mpeg", spec.path.c_str());
+        avformat_alloc_output_context2(&out.fmt, nullptr, avi ? "avi" : "mpeg", clip.path.c_str());
     if (rc < 0 || !out.fmt) {
         *error = "output: " + av_error(rc);
         return false;
@@ -119,7 +119,7 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
     out.fmt->max_delay = kMuxMaxDelay;
 
     // Video.
-    bool cinepak = avi && spec.avi_codec == AviCodec::Cinepak;
+    bool cinepak = avi && clip.avi_codec == AviCodec::Cinepak;
     out.venc = make_encoder(!avi      ? AV_CODEC_ID_MPEG1VIDEO
                             : cinepak ? AV_CODEC_ID_CINEPAK
                                       : AV_CODEC_ID_MPEG4,
@@ -128,14 +128,14 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
         return false;
     }
     AVCodecContext* v = out.venc;
-    v->width = spec.width;
-    v->height = spec.height;
-    v->time_base = AVRational{1, spec.fps};
-    v->framerate = AVRational{spec.fps, 1};
+    v->width = clip.width;
+    v->height = clip.height;
+    v->time_base = AVRational{1, clip.fps};
+    v->framerate = AVRational{clip.fps, 1};
     v->pix_fmt = cinepak ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
-    v->gop_size = avi ? spec.fps : 12;
+    v->gop_size = avi ? clip.fps : 12;
     if (!avi) {
-        v->bit_rate = int64_t(kMpegVideoBitrate) * spec.width * spec.height / (320 * 240);
+        v->bit_rate = int64_t(kMpegVideoBitrate) * clip.width * clip.height / (320 * 240);
         v->max_b_frames = 2;
     } else if (!cinepak) {
         v->bit_rate = kMpegVideoBitrate;
@@ -155,7 +155,7 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
     out.vst->time_base = v->time_base;
 
     // Sound.
-    if (spec.sound) {
+    if (clip.sound) {
         out.aenc = make_encoder(avi ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_MP2, error);
         if (!out.aenc) {
             return false;
@@ -181,8 +181,8 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
     }
 
     if (!(out.fmt->oformat->flags & AVFMT_NOFILE)) {
-        if ((rc = avio_open(&out.fmt->pb, spec.path.c_str(), AVIO_FLAG_WRITE)) < 0) {
-            *error = "open " + spec.path + ": " + av_error(rc);
+        if ((rc = avio_open(&out.fmt->pb, clip.path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+            *error = "open " + clip.path + ": " + av_error(rc);
             return false;
         }
         out.opened_io = true;
@@ -204,10 +204,10 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
         *error = "frame buffer";
         return false;
     }
-    out.sws = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR0, spec.width, spec.height,
+    out.sws = sws_getContext(clip.width, clip.height, AV_PIX_FMT_BGR0, clip.width, clip.height,
                              v->pix_fmt, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
                              nullptr, nullptr);
-    std::vector<uint32_t> px(size_t(spec.width) * spec.height);
+    std::vector<uint32_t> px(size_t(clip.width) * clip.height);
 
     int audio_chunk = 0;
     int64_t samples_done = 0;
@@ -223,23 +223,23 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
             return false;
         }
     }
-    int64_t total_samples = out.aenc ? int64_t(spec.frames) * out.aenc->sample_rate / spec.fps : 0;
+    int64_t total_samples = out.aenc ? int64_t(clip.frames) * out.aenc->sample_rate / clip.fps : 0;
 
-    for (int i = 0; i < spec.frames; ++i) {
-        spec.draw(i, px.data());
+    for (int i = 0; i < clip.frames; ++i) {
+        clip.draw(i, px.data());
         if (av_frame_make_writable(out.vframe) < 0) {
             *error = "frame not writable";
             return false;
         }
         const uint8_t* src[1] = {reinterpret_cast<const uint8_t*>(px.data())};
-        int src_stride[1] = {spec.width * 4};
-        sws_scale(out.sws, src, src_stride, 0, spec.height, out.vframe->data, out.vframe->linesize);
+        int src_stride[1] = {clip.width * 4};
+        sws_scale(out.sws, src, src_stride, 0, clip.height, out.vframe->data, out.vframe->linesize);
         out.vframe->pts = i;
         if (!drain(out, v, out.vst, out.vframe, error)) {
             return false;
         }
         // Sound up to the end of this frame.
-        int64_t until = out.aenc ? int64_t(i + 1) * out.aenc->sample_rate / spec.fps : 0;
+        int64_t until = out.aenc ? int64_t(i + 1) * out.aenc->sample_rate / clip.fps : 0;
         while (out.aenc && samples_done < until && samples_done < total_samples) {
             if (av_frame_make_writable(out.aframe) < 0) {
                 *error = "audio frame not writable";
@@ -250,7 +250,7 @@ bool encode_clip(const ClipSpec& spec, std::string* error) {
             for (int k = 0; k < audio_chunk; ++k) {
                 int64_t n = samples_done + k;
                 double value =
-                    n < total_samples ? spec.sound(double(n) / out.aenc->sample_rate) : 0.0;
+                    n < total_samples ? clip.sound(double(n) / out.aenc->sample_rate) : 0.0;
                 auto q = static_cast<int16_t>(
                     std::lround(std::fmax(-1.0, std::fmin(1.0, value)) * 32000));
                 for (int c = 0; c < channels; ++c) {

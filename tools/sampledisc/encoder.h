@@ -31,7 +31,7 @@ struct ClipSpec {
 };
 
 // Writes the clip. False with a reason in *error.
-bool encode_clip(const ClipSpec& spec, std::string* error);
+bool encode_clip(const ClipSpec& clip, std::string* error);
 
 // Writes a bottom-up 24-bit BMP of width x height 0x00RRGGBB pixels.
 bool write_bmp24(const std::string& path, int width, int height, const uint32_t* px);

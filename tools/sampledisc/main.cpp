@@ -93,23 +93,23 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string base = (dir / clip.scene).string();
-        sampledisc::ClipSpec spec;
-        spec.path = base + (clip.container == Container::Avi ? ".AVI" : ".MPG");
-        spec.container = clip.container;
-        spec.width = clip.width;
-        spec.height = clip.height;
-        spec.fps = clip.fps;
-        spec.frames = int(clip.seconds * clip.fps + 0.5);
+        sampledisc::ClipSpec job;
+        job.path = base + (clip.container == Container::Avi ? ".AVI" : ".MPG");
+        job.container = clip.container;
+        job.width = clip.width;
+        job.height = clip.height;
+        job.fps = clip.fps;
+        job.frames = int(clip.seconds * clip.fps + 0.5);
         double length = clip.seconds;
         auto draw = scene->draw;
         auto tune = scene->tune;
         int fps = clip.fps, w = clip.width, h = clip.height;
-        spec.draw = [=](int i, uint32_t* px) { draw(double(i) / fps, length, w, h, px); };
-        spec.sound = [=](double t) { return tune(t, length); };
-        std::string tmp = spec.path;
+        job.draw = [=](int i, uint32_t* px) { draw(double(i) / fps, length, w, h, px); };
+        job.sound = [=](double t) { return tune(t, length); };
+        std::string tmp = job.path;
         std::string error;
-        if (!sampledisc::encode_clip(spec, &error)) {
-            std::fprintf(stderr, "sampledisc: %s: %s\n", spec.path.c_str(), error.c_str());
+        if (!sampledisc::encode_clip(job, &error)) {
+            std::fprintf(stderr, "sampledisc: %s: %s\n", job.path.c_str(), error.c_str());
             return 1;
         }
         std::vector<uint32_t> pic = picture(*scene, clip);
