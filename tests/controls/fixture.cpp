@@ -1,12 +1,11 @@
 #include "fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <unistd.h>
+#include <sstream>
 
+#include "headless.h"
 #include "kernel/drives.h"
 #include "kernel/resources.h"
+#include "trace.h"
 #include "user/dialog/dialog.h"
 #include "user/user.h"
 
@@ -42,53 +41,35 @@ BOOL CHostWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 std::string ControlsTest::trace_path() {
-    static std::string path = "/tmp/vantle_controls_trace_" + std::to_string(getpid()) + ".jsonl";
+    static std::string path = vtest::trace_path("controls");
     return path;
 }
 
 int ControlsTest::beeps() {
-    std::ifstream in(trace_path());
-    int n = 0;
-    std::string line;
-    while (std::getline(in, line))
-        n += line.find("\"ev\":\"beep\"") != std::string::npos;
-    return n;
+    return vtest::trace_count(trace_path(), "\"ev\":\"beep\"");
 }
 
 void ControlsTest::SetUpTestSuite() {
     static bool started = false;
     if (started)
         return;
-    char tmpl[] = "/tmp/vantle-controls-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string script = std::string(tmpl) + "/events.txt";
-    {
-        std::ofstream out(script);
-        const int x = kScriptButtonX + 5;
-        out << "wait " << kScriptStart << "\n"
-            << "down " << x << " " << kScriptButtonY << "\n"
-            << "wait " << kScriptHoldMs << "\n"
-            << "up " << x << " " << kScriptButtonY << "\n"
-            << "wait " << (kScriptStart2 - kScriptStart - kScriptHoldMs) << "\n"
-            << "down " << x << " " << kScriptButtonY + 10 << "\n"
-            << "wait " << kScriptHoldMs << "\n"
-            << "up " << x << " " << kScriptButtonY + 10
-            << "\n"
-            // Keeps the script from running out while the tests let time pass.
-            << "wait 100000000\n";
-    }
-    std::remove(trace_path().c_str());
-    host::Options options;
-    options.headless = true;
-    options.screen_width = 800; // room for the gallery
-    options.screen_height = 600;
-    options.screen_set = true;
-    options.data_dir = tmpl;
-    options.events_file = script;
-    options.trace_file = trace_path();
-    ASSERT_TRUE(host::start(options));
-    kernel::boot(options);
-    user::boot();
+    const int x = kScriptButtonX + 5;
+    vtest::HeadlessSetup setup;
+    setup.name = "controls";
+    setup.width = 800; // room for the gallery
+    setup.height = 600;
+    std::ostringstream script;
+    script << "wait " << kScriptStart << "\n"
+           << "down " << x << " " << kScriptButtonY << "\n"
+           << "wait " << kScriptHoldMs << "\n"
+           << "up " << x << " " << kScriptButtonY << "\n"
+           << "wait " << (kScriptStart2 - kScriptStart - kScriptHoldMs) << "\n"
+           << "down " << x << " " << kScriptButtonY + 10 << "\n"
+           << "wait " << kScriptHoldMs << "\n"
+           << "up " << x << " " << kScriptButtonY + 10 << "\n";
+    setup.script_head = script.str();
+    setup.trace_file = trace_path();
+    ASSERT_NE(vtest::start_headless(setup), "");
     started = true;
 }
 
@@ -106,37 +87,16 @@ void ControlsTest::TearDown() {
 }
 
 void ControlsTest::pump(HWND dlg) {
-    MSG m;
-    for (int guard = 0; guard < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++guard) {
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            return;
-        }
-        if (dlg == 0 || !IsDialogMessage(dlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
+    vtest::pump(dlg);
 }
 
 void ControlsTest::key(uint16_t vk, uint8_t ch, bool down) {
-    host::InputEvent ev;
-    ev.kind = down ? host::InputKind::KeyDown : host::InputKind::KeyUp;
-    ev.time = host::now_ms();
-    ev.vk = vk;
-    ev.ch = down ? ch : 0;
-    host::inject_input(ev);
+    host::inject_input(vtest::key_event(vk, ch, down));
 }
 
 void ControlsTest::mouse(host::InputKind kind, int x, int y) {
-    host::InputEvent ev;
-    ev.kind = kind;
-    ev.x = x;
-    ev.y = y;
-    ev.time = host::now_ms();
-    ev.button = host::MouseButton::Left;
     // Through the host, so that the cursor position follows (GetCursorPos).
-    host::inject_input(ev);
+    host::inject_input(vtest::mouse_event(kind, x, y));
 }
 
 void ControlsTest::click(HWND hWnd, int x, int y) {
@@ -148,14 +108,11 @@ void ControlsTest::click(HWND hWnd, int x, int y) {
 }
 
 uint32_t ControlsTest::px(int x, int y) {
-    const host::Screen& s = host::screen();
-    return s.pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF;
+    return vtest::screen_px(x, y);
 }
 
 uint32_t ControlsTest::client_px(HWND hWnd, int x, int y) {
-    POINT pt{static_cast<INT>(x), static_cast<INT>(y)};
-    ClientToScreen(hWnd, &pt);
-    return px(pt.x, pt.y);
+    return vtest::client_px(hWnd, x, y);
 }
 
 uint32_t ControlsTest::dib_px(const CDib& dib, int x, int y) {

@@ -1,8 +1,9 @@
 #include "fixture.h"
 
 #include <cstdio>
-#include <fstream>
-#include <unistd.h>
+
+#include "headless.h"
+#include "trace.h"
 
 namespace dialog_test {
 
@@ -87,19 +88,12 @@ std::vector<Command> DialogTest::commands;
 std::vector<WORD> DialogTest::end_on;
 
 std::string DialogTest::trace_path() {
-    static std::string path = "/tmp/vantle_dialog_trace_" + std::to_string(getpid()) + ".jsonl";
+    static std::string path = vtest::trace_path("dialog");
     return path;
 }
 
 std::vector<std::string> DialogTest::trace_lines(const std::string& ev) {
-    std::ifstream in(trace_path());
-    std::vector<std::string> out;
-    std::string line;
-    std::string want = "\"ev\":\"" + ev + "\"";
-    while (std::getline(in, line))
-        if (line.find(want) != std::string::npos)
-            out.push_back(line);
-    return out;
+    return vtest::trace_lines(trace_path(), "\"ev\":\"" + ev + "\"");
 }
 
 BOOL CALLBACK DialogTest::Proc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -142,26 +136,11 @@ void DialogTest::SetUp() {
 }
 
 void DialogTest::pump(HWND dlg) {
-    MSG m;
-    for (int guard = 0; guard < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++guard) {
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            return;
-        }
-        if (!IsDialogMessage(dlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
+    vtest::pump(dlg);
 }
 
 void DialogTest::key(uint16_t vk, uint8_t ch, bool down) {
-    host::InputEvent ev;
-    ev.kind = down ? host::InputKind::KeyDown : host::InputKind::KeyUp;
-    ev.time = host::now_ms();
-    ev.vk = vk;
-    ev.ch = down ? ch : 0;
-    user::inject_input(ev);
+    user::inject_input(vtest::key_event(vk, ch, down));
 }
 
 void DialogTest::type(const std::string& text) {
@@ -172,13 +151,7 @@ void DialogTest::type(const std::string& text) {
 }
 
 void DialogTest::mouse(host::InputKind kind, int x, int y) {
-    host::InputEvent ev;
-    ev.kind = kind;
-    ev.x = x;
-    ev.y = y;
-    ev.time = host::now_ms();
-    ev.button = host::MouseButton::Left;
-    user::inject_input(ev);
+    user::inject_input(vtest::mouse_event(kind, x, y));
 }
 
 void DialogTest::click_on(HWND hwnd, int dx, int dy) {
@@ -198,8 +171,7 @@ std::vector<WORD> DialogTest::ids(WORD code) {
 }
 
 uint32_t DialogTest::px(int x, int y) {
-    const host::Screen& s = host::screen();
-    return s.pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF;
+    return vtest::screen_px(x, y);
 }
 
 } // namespace dialog_test

@@ -2,13 +2,12 @@
 
 #include <scrnsave.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "headless.h"
 #include "kernel/drives.h"
 #include "kernel/resources.h"
+#include "trace.h"
 #include "user/dialog/dialog.h"
 #include "user/user.h"
 
@@ -20,7 +19,7 @@ namespace {
 
 std::string g_data_dir;
 std::string trace_path() {
-    static std::string path = "/tmp/vantle_setup_trace_" + std::to_string(getpid()) + ".jsonl";
+    static std::string path = vtest::trace_path("setup");
     return path;
 }
 std::function<void()> g_later;
@@ -40,12 +39,7 @@ std::string SetupTest::data_dir() {
 }
 
 int SetupTest::traced(const std::string& text) {
-    std::ifstream in(trace_path());
-    int n = 0;
-    std::string line;
-    while (std::getline(in, line))
-        n += line.find(text) != std::string::npos;
-    return n;
+    return vtest::trace_count(trace_path(), text);
 }
 
 int SetupTest::beeps() {
@@ -56,29 +50,14 @@ void SetupTest::SetUpTestSuite() {
     static bool started = false;
     if (started)
         return;
-    char tmpl[] = "/tmp/vantle-setup-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    g_data_dir = tmpl;
-    ::mkdir((g_data_dir + "/c").c_str(), 0755);
-    ::mkdir((g_data_dir + "/c/WINDOWS").c_str(), 0755);
-    ::mkdir((g_data_dir + "/c/PICS").c_str(), 0755);
-    const std::string script = g_data_dir + "/events.txt";
-    {
-        std::ofstream out(script);
-        out << "wait 100000000\n"; // keeps the run alive while the tests let time pass
-    }
-    std::remove(trace_path().c_str());
-    host::Options options;
-    options.headless = true;
-    options.screen_width = 800;
-    options.screen_height = 600;
-    options.screen_set = true;
-    options.data_dir = g_data_dir;
-    options.events_file = script;
-    options.trace_file = trace_path();
-    ASSERT_TRUE(host::start(options));
-    kernel::boot(options);
-    user::boot();
+    vtest::HeadlessSetup setup;
+    setup.name = "setup";
+    setup.width = 800;
+    setup.height = 600;
+    setup.dirs = {"c", "c/WINDOWS", "c/PICS"};
+    setup.trace_file = trace_path();
+    g_data_dir = vtest::start_headless(setup);
+    ASSERT_NE(g_data_dir, "");
     started = true;
 }
 
@@ -100,36 +79,15 @@ void SetupTest::TearDown() {
 }
 
 void SetupTest::pump(HWND dlg) {
-    MSG m;
-    for (int guard = 0; guard < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++guard) {
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            return;
-        }
-        if (dlg == 0 || !IsDialogMessage(dlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
+    vtest::pump(dlg);
 }
 
 void SetupTest::key(uint16_t vk, uint8_t ch, bool down) {
-    host::InputEvent ev;
-    ev.kind = down ? host::InputKind::KeyDown : host::InputKind::KeyUp;
-    ev.time = host::now_ms();
-    ev.vk = vk;
-    ev.ch = down ? ch : 0;
-    host::inject_input(ev);
+    host::inject_input(vtest::key_event(vk, ch, down));
 }
 
 void SetupTest::mouse(host::InputKind kind, int x, int y) {
-    host::InputEvent ev;
-    ev.kind = kind;
-    ev.x = x;
-    ev.y = y;
-    ev.time = host::now_ms();
-    ev.button = host::MouseButton::Left;
-    host::inject_input(ev);
+    host::inject_input(vtest::mouse_event(kind, x, y));
 }
 
 void SetupTest::click(HWND hWnd, int x, int y) {
@@ -153,10 +111,7 @@ void SetupTest::click_item(HWND hDlg, int nID) {
 }
 
 uint32_t SetupTest::client_px(HWND hWnd, int x, int y) {
-    POINT pt{static_cast<INT>(x), static_cast<INT>(y)};
-    ClientToScreen(hWnd, &pt);
-    const host::Screen& s = host::screen();
-    return s.pixels[static_cast<size_t>(pt.y) * s.width + pt.x] & 0xFFFFFF;
+    return vtest::client_px(hWnd, x, y);
 }
 
 std::string SetupTest::setting(const char* key) {

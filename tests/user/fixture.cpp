@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
+#include "headless.h"
+#include "trace.h"
+
 namespace user_test {
 
 std::vector<Logged> UserTest::log;
@@ -44,8 +49,10 @@ void UserTest::SetUp() {
     static bool started = false;
     if (!started) {
         // Headless, the run ends when the events script is over and the program waits: a
-        // script of one long wait keeps the virtual clock free to move for the tests.
-        std::string script = ::testing::TempDir() + "user_tests_events.txt";
+        // script of one long wait keeps the virtual clock free to move for the tests. Each
+        // process has its own, so that a test starting beside it never empties it.
+        std::string script =
+            ::testing::TempDir() + "user_tests_events_" + std::to_string(getpid()) + ".txt";
         if (FILE* f = std::fopen(script.c_str(), "w")) {
             std::fputs("wait 1000000000\n", f);
             std::fclose(f);
@@ -81,7 +88,8 @@ void UserTest::SetUp() {
 void UserTest::TearDown() {}
 
 std::string UserTest::trace_path() {
-    return ::testing::TempDir() + "user_tests_trace.jsonl";
+    static std::string path = vtest::trace_path("user");
+    return path;
 }
 
 std::string UserTest::trace_text() {
@@ -104,15 +112,7 @@ HWND UserTest::make(LPCSTR cls, DWORD style, int x, int y, int cx, int cy, HWND 
 }
 
 void UserTest::pump() {
-    MSG m;
-    for (int guard = 0; guard < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++guard) {
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            return;
-        }
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
+    vtest::pump();
 }
 
 std::vector<UINT> UserTest::messages(HWND h, const std::vector<UINT>& filter) const {

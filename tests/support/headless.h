@@ -1,0 +1,40 @@
+// A headless window system for in-process tests: the host on the virtual clock, the
+// input events the tests feed it, the message queue run without waiting, and pixels read
+// back from the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "windows.h"
+
+namespace vtest {
+
+struct HeadlessSetup {
+    std::string name;              // the data folder is /tmp/vantle-<name>-XXXXXX
+    int width = 0, height = 0;     // the screen; 0 keeps the host's own size
+    std::string script_head;       // events before the long wait that keeps the run alive
+    std::vector<std::string> dirs; // made under the data folder before the host starts
+    std::string trace_file;        // removed first; "" traces nothing
+};
+
+// Starts the host headless on a fresh data folder and boots the kernel and the window
+// system on it. The events script ends in a wait long enough that the run never ends
+// while the tests let time pass. Returns the data folder, or "" when it failed.
+std::string start_headless(const HeadlessSetup& setup);
+
+// A key going down (with its character) or up, at the host's time.
+host::InputEvent key_event(uint16_t vk, uint8_t ch, bool down);
+// A left-button mouse event at a screen point, at the host's time.
+host::InputEvent mouse_event(host::InputKind kind, int x, int y);
+
+// Runs the queue (through IsDialogMessage for dlg, when given) until it is empty; never
+// waits. A WM_QUIT is put back for the loop that owns it.
+void pump(HWND dlg = 0);
+
+uint32_t screen_px(int x, int y);            // 0xRRGGBB
+uint32_t client_px(HWND hWnd, int x, int y); // a window's client pixel, 0xRRGGBB
+
+} // namespace vtest
