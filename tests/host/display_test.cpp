@@ -1,16 +1,14 @@
 // The SDL display under a real X server (Xvfb in CI): the full-screen window covers the
 // display, the screen is scaled onto it, and real pointer input reaches the program as
 // events in screen coordinates. Skipped when DISPLAY is not set.
+#include "process.h"
 #include "test_util.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,17 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using vtest::capture;
 
 bool matches(std::string_view pattern, std::string_view text) {
     if (pattern.empty())
@@ -47,26 +35,8 @@ bool matches(std::string_view pattern, std::string_view text) {
 // host_demo running in the background, its output collected in a file.
 class Demo {
 public:
-    explicit Demo(const std::vector<std::string>& args, const char* program = HOST_DEMO) {
-        out_ = dir_.file("out");
-        pid_ = fork();
-        if (pid_ == 0) {
-            int fd = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            std::vector<char*> argv{const_cast<char*>(program)};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program, argv.data());
-            _exit(127);
-        }
-    }
-    ~Demo() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    explicit Demo(const std::vector<std::string>& args, const char* program = HOST_DEMO)
+        : out_(dir_.file("out")), child_(argv(program, args), output(out_)) {}
 
     // Waits for an output line matching `pattern`, where '*' stands for any text;
     // returns the line, or "" after a while.
@@ -83,26 +53,26 @@ public:
     }
 
     // Waits for the demo to end; its exit status, or -1.
-    int wait_exit() {
-        for (auto until = std::chrono::steady_clock::now() + 10s;
-             std::chrono::steady_clock::now() < until;) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
+    int wait_exit() { return child_.wait_exit(10s); }
 
     const host_test::TempDir& dir() const { return dir_; }
 
 private:
+    static std::vector<std::string> argv(const char* program,
+                                         const std::vector<std::string>& args) {
+        std::vector<std::string> v{program};
+        v.insert(v.end(), args.begin(), args.end());
+        return v;
+    }
+    static vtest::Child::Options output(const std::string& file) {
+        vtest::Child::Options o;
+        o.stdout_file = file;
+        return o;
+    }
+
     host_test::TempDir dir_;
     std::string out_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
+    vtest::Child child_;
 };
 
 struct Geometry {

@@ -2,68 +2,31 @@
 // saver plays the sample clips on the theatre backdrop, so the display shows the picture
 // and the pixels inside its frame change over time; a real pointer movement ends it.
 // Skipped when DISPLAY is not set.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "process.h"
 #include "shell_fixture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using vtest::capture;
 
-class SaverProcess {
+// The saver (/s) on a data folder with a trace, its output discarded.
+class SaverProcess : public vtest::Child {
 public:
-    SaverProcess(const std::string& data, const std::string& trace) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            unsetenv("VANTLE_SAMPLEDISC"); // the disc beside the program
-            execl(VANTLE_EXE, VANTLE_EXE, "--data", data.c_str(), "--trace", trace.c_str(), "--",
-                  "/s", nullptr);
-            _exit(127);
-        }
-    }
-    ~SaverProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    int wait_exit(std::chrono::milliseconds limit) {
-        for (auto until = std::chrono::steady_clock::now() + limit;
-             std::chrono::steady_clock::now() < until;) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
+    SaverProcess(const std::string& data, const std::string& trace)
+        : Child({VANTLE_EXE, "--data", data, "--trace", trace, "--", "/s"}, options()) {}
 
 private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
+    static Options options() {
+        Options o;
+        o.unset_env = {"VANTLE_SAMPLEDISC"}; // the disc beside the program
+        return o;
+    }
 };
 
 bool grab(const std::string& path, host_test::Image* image) {

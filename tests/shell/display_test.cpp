@@ -1,12 +1,8 @@
 // The saver on a real X display (Xvfb in CI) through the SDL backend: it covers the
 // display in black, a real pointer movement of more than 3 pixels ends it (one of 2 does
 // not), and the process exits 0. Skipped when DISPLAY is not set.
+#include "process.h"
 #include "shell_fixture.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,53 +13,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using vtest::capture;
 
-class SaverProcess {
+// The saver (/s) on a data folder with a trace, its output discarded.
+class SaverProcess : public vtest::Child {
 public:
-    SaverProcess(const std::string& data, const std::string& trace) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            execl(VANTLE_EXE, VANTLE_EXE, "--data", data.c_str(), "--trace", trace.c_str(), "--",
-                  "/s", nullptr);
-            _exit(127);
-        }
-    }
-    ~SaverProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The exit status once the process ended within `limit`, else -1.
-    int wait_exit(std::chrono::milliseconds limit) {
-        for (auto until = std::chrono::steady_clock::now() + limit;
-             std::chrono::steady_clock::now() < until;) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
+    SaverProcess(const std::string& data, const std::string& trace)
+        : Child({VANTLE_EXE, "--data", data, "--trace", trace, "--", "/s"}) {}
 };
 
 TEST(Display, SaverCoversTheDisplayInBlackAndARealMouseMoveEndsIt) {
