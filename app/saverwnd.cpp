@@ -1,6 +1,7 @@
 // CSaverWnd: the saver window object and its play loop.
 #include "app/saverwnd.h"
 
+#include <algorithm>
 #include <new>
 
 #include <backdrops/backdrop.h>
@@ -22,6 +23,7 @@ BEGIN_MESSAGE_MAP(CSaverWnd, CScreenSaverWnd)
     ON_WM_DESTROY()
     ON_WM_TIMER()
     ON_WM_PAINT()
+    ON_WM_PARENTNOTIFY()
     ON_MESSAGE(WM_STARTPLAY, OnStartPlay)
 END_MESSAGE_MAP()
 // clang-format on
@@ -119,9 +121,15 @@ CSaverWnd::~CSaverWnd() {
     m_selector.m_pPlayer = nullptr;
 }
 
+void CSaverWnd::ExcludeKeptFrames(CDC* pDC) const {
+    for (const RECT& rc : m_keptFrames)
+        ExcludeClipRect(pDC->GetSafeHdc(), rc.left, rc.top, rc.right, rc.bottom);
+}
+
 BOOL CSaverWnd::OnEraseBkgnd(CDC* pDC) {
     RECT rc;
     GetClientRect(&rc);
+    ExcludeKeptFrames(pDC);
     FillRect(pDC->GetSafeHdc(), &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     return 0;
 }
@@ -130,10 +138,43 @@ void CSaverWnd::OnPaint() {
     CPaintDC dc(this);
     RECT rc;
     GetClientRect(&rc);
+    ExcludeKeptFrames(&dc);
     if (m_bPaintBackdrop && m_pBackdrop != nullptr)
         m_pBackdrop->Paint(&dc, &rc, &dc.m_ps.rcPaint);
     else
         FillRect(dc.GetSafeHdc(), &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    // The uncovering has been through its paint; whatever exposes those areas from now
+    // on (a password dialog whose saved bits were lost) is painted as usual.
+    m_keptFrames.clear();
+}
+
+void CSaverWnd::OnParentNotify(UINT message, LPARAM lParam) {
+    const HWND hChild = static_cast<HWND>(LOWORD(lParam));
+    if (message == WM_CREATE) {
+        m_freshClips.push_back(hChild);
+    } else if (message == WM_DESTROY) {
+        const auto it = std::find(m_freshClips.begin(), m_freshClips.end(), hChild);
+        if (it != m_freshClips.end()) {
+            m_freshClips.erase(it);
+            // Still showing where it played; it is hidden, and the area invalidated, next.
+            if (::IsWindowVisible(hChild)) {
+                RECT rc;
+                ::GetWindowRect(hChild, &rc);
+                ScreenToClient(&rc);
+                m_keptFrames.push_back(rc);
+            }
+        }
+    }
+    Default();
+}
+
+void CSaverWnd::RepaintScreen() {
+    // Every clip window there is now shows a clip from before the clear: when it goes,
+    // its area is cleared too.
+    m_freshClips.clear();
+    m_keptFrames.clear();
+    InvalidateRect(nullptr, TRUE);
+    UpdateWindow();
 }
 
 void CSaverWnd::OnTimer(UINT) {
@@ -240,8 +281,7 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
         if (bRepaint) {
             m_bPaintBackdrop = bShowBackdrop && m_pBackdrop != nullptr &&
                                m_pBackdrop->HasPicture() && !bFullScreen;
-            InvalidateRect(nullptr, TRUE);
-            UpdateWindow();
+            RepaintScreen();
         }
 
         BOOL bInFrame;

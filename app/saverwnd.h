@@ -4,6 +4,8 @@
 // the library when the reel is empty), until the saver ends.
 #pragma once
 
+#include <vector>
+
 #include <playback/PlayerSelector.h>
 
 #include "app/screensaverwnd.h"
@@ -41,9 +43,23 @@ protected:
     void OnDestroy();
     void OnTimer(UINT nIDEvent);
     void OnPaint();
+    void OnParentNotify(UINT message, LPARAM lParam);
     LRESULT OnStartPlay(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Clears the screen for the play loop: black or the backdrop, as m_bPaintBackdrop says.
+    void RepaintScreen();
+    // Leaves out of a paint the areas that only show a finished clip's last frame.
+    void ExcludeKeptFrames(CDC* pDC) const;
+
+    // The clips' windows created since the play loop last cleared the screen. When one of
+    // them goes, the last frame it leaves belongs to the picture the loop is building up,
+    // so the area it uncovers is not painted over.
+    std::vector<HWND> m_freshClips;
+    // Areas (client coordinates) uncovered by such windows and not yet through a paint.
+    std::vector<RECT> m_keptFrames;
 };
 
 // The saver window object while it exists (the password dialog windows reach it here).

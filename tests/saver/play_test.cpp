@@ -225,25 +225,63 @@ TEST(Placement, TheClipGoesWhereTheSettingsSay) {
 
 // ---- What the screen shows between clips --------------------------------------------------
 
-// The players replace the previous clip's window once the next clip shows its first
-// frame, and the saver window repaints what it uncovers, so with or without Overlap only
-// the clip that plays is on the screen; Overlap must not keep clips from their places.
-TEST(Screen, OverlapOrNotEveryClipPlaysAtItsOwnPlace) {
-    for (const char* overlap : {"Overlap=0", "Overlap=1"}) {
-        SCOPED_TRACE(overlap);
+// The pixels of a box that none of the boxes drawn over it hide.
+int Uncovered(const Box& b, const std::vector<Box>& over) {
+    int n = 0;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x)
+            n += std::none_of(over.begin(), over.end(), [&](const Box& o) {
+                return x >= o.left && x < o.right && y >= o.top && y < o.bottom;
+            });
+    return n;
+}
+
+// Clips at random places on the black screen, one a second, a screenshot while each
+// plays. Without Overlap only the clip that plays is on the screen; with it the last
+// frames of the earlier clips stay where they played, under the later ones, until the
+// first clip that starts after more than Interval ticks clears the screen (the fourth
+// clip, with a 2-second interval: see the alternating backdrop below).
+TEST(Screen, OverlapKeepsEarlierClipsUntilTheIntervalClearsTheScreen) {
+    const uint32_t colours[] = {kRed, kGreen, kBlue, kMagenta, kRed};
+    struct Case {
+        const char* overlap;
+        std::vector<int> since; // per shot: the first clip still on the screen
+    };
+    const Case cases[] = {
+        {"Overlap=0", {0, 1, 2, 3, 4}},
+        {"Overlap=1", {0, 0, 0, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overlap);
         Saver s;
-        s.settings({"PlayType=0", "Random=0", "RandomPlacement=1", overlap});
-        s.reel({kRedClip, kGreenClip, kBlueClip});
-        s.saver("wait 1500\nshot a.png\nwait 1000\nshot b.png\nwait 1000\nshot c.png\n"
-                "move 10 10\nwait 100\n");
-        const uint32_t colours[] = {kRed, kGreen, kBlue};
-        const char* shots[] = {"a.png", "b.png", "c.png"};
-        for (int i = 0; i < 3; ++i) {
-            const Shot shot = s.shot(shots[i]);
+        s.settings({"PlayType=0", "Random=0", "RandomPlacement=1", "Interval=2", c.overlap});
+        s.reel({kRedClip, kGreenClip, kBlueClip, kMagentaClip});
+        std::string script = "wait 1500\nshot s0.png\n";
+        for (int i = 1; i < 5; ++i)
+            script += "wait 1000\nshot s" + std::to_string(i) + ".png\n";
+        s.saver(script + "move 10 10\nwait 100\n");
+        std::vector<Box> placed; // where clip i played, taken from the shot while it played
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE("shot " + std::to_string(i));
+            const Shot shot = s.shot("s" + std::to_string(i) + ".png");
+            ASSERT_TRUE(shot.ok);
             int n = 0;
-            const Box b = shot.box_of(colours[i], &n);
-            EXPECT_EQ(b.width(), 160) << shots[i];
-            EXPECT_EQ(n, 160 * 120) << shots[i];
+            placed.push_back(shot.box_of(colours[i], &n));
+            EXPECT_EQ(placed[i].width(), 160);
+            EXPECT_EQ(placed[i].height(), 120);
+            // Nothing else of that colour: the fifth clip's is the first one's, which has
+            // been cleared away by then either way.
+            EXPECT_EQ(n, 160 * 120);
+            for (int j = std::max(i - 3, 0); j < i; ++j) {
+                std::vector<Box> later(placed.begin() + j + 1, placed.end());
+                const int expected = j >= c.since[i] ? Uncovered(placed[j], later) : 0;
+                shot.box_of(colours[j], &n);
+                EXPECT_EQ(n, expected) << "clip " << j << " at " << placed[j];
+            }
+        }
+        // The random places differ, so the kept frames show.
+        if (c.since[2] == 0) {
+            EXPECT_GT(Uncovered(placed[0], {placed[1], placed[2]}), 0);
         }
     }
 }
