@@ -28,15 +28,7 @@ std::filesystem::path trace_path() {
 
 void make_clip(const std::filesystem::path& path, sampledisc::Container c, int w, int h, int fps,
                int frames, std::function<uint32_t(int)> colour, bool sound) {
-    sampledisc::ClipSpec clip;
-    clip.path = path.string();
-    clip.container = c;
-    clip.avi_codec = sampledisc::AviCodec::Mpeg4;
-    clip.width = w;
-    clip.height = h;
-    clip.fps = fps;
-    clip.frames = frames;
-    clip.draw = [=](int i, uint32_t* px) { std::fill(px, px + w * h, colour(i)); };
+    sampledisc::ClipSpec clip = sampledisc::solid_clip(path.string(), c, w, h, fps, frames, colour);
     if (sound) {
         clip.sound = [](double t) { return 0.3 * std::sin(2 * 3.14159265 * 440 * t); };
     }

@@ -16,15 +16,11 @@ struct ClipCache {
     ClipCache() {
         auto solid = [&](const std::string& name, uint32_t colour, int seconds) {
             const bool mpeg = name.ends_with(".MPG");
-            sampledisc::ClipSpec clip;
-            clip.path = (dir.path / name).string();
-            clip.container = mpeg ? sampledisc::Container::Mpeg : sampledisc::Container::Avi;
-            clip.avi_codec = sampledisc::AviCodec::Mpeg4;
-            clip.width = 160;
-            clip.height = 120;
-            clip.fps = mpeg ? 25 : 10;
-            clip.frames = clip.fps * seconds;
-            clip.draw = [colour](int, uint32_t* px) { std::fill(px, px + 160 * 120, colour); };
+            const int fps = mpeg ? 25 : 10;
+            const sampledisc::ClipSpec clip = sampledisc::solid_clip(
+                (dir.path / name).string(),
+                mpeg ? sampledisc::Container::Mpeg : sampledisc::Container::Avi, 160, 120, fps,
+                fps * seconds, [colour](int) { return colour; });
             std::string error;
             if (!sampledisc::encode_clip(clip, &error))
                 ADD_FAILURE() << name << ": " << error;

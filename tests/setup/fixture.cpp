@@ -2,8 +2,9 @@
 
 #include <scrnsave.h>
 
-#include <fstream>
+#include <vector>
 
+#include "encoder.h"
 #include "headless.h"
 #include "kernel/drives.h"
 #include "kernel/resources.h"
@@ -130,41 +131,8 @@ void SetupTest::clear_settings() {
 }
 
 std::string SetupTest::write_bmp(const std::string& name, int w, int h, uint32_t rgb) {
-    const int stride = (w * 3 + 3) & ~3;
-    const uint32_t image = static_cast<uint32_t>(stride * h);
-    std::string bytes;
-    auto u16 = [&](uint32_t v) {
-        bytes += static_cast<char>(v & 0xFF);
-        bytes += static_cast<char>((v >> 8) & 0xFF);
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    bytes += "BM";
-    u32(14 + 40 + image);
-    u32(0);
-    u32(14 + 40);
-    u32(40);
-    u32(static_cast<uint32_t>(w));
-    u32(static_cast<uint32_t>(h));
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(image);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            bytes += static_cast<char>(rgb & 0xFF);
-            bytes += static_cast<char>((rgb >> 8) & 0xFF);
-            bytes += static_cast<char>((rgb >> 16) & 0xFF);
-        }
-        bytes.append(static_cast<size_t>(stride - w * 3), '\0');
-    }
-    std::ofstream(g_data_dir + "/c/" + name, std::ios::binary) << bytes;
+    const std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, rgb);
+    sampledisc::write_bmp24(g_data_dir + "/c/" + name, w, h, pixels.data());
     std::string dos = "C:\\" + name;
     for (char& c : dos)
         if (c == '/')

@@ -4,6 +4,8 @@
 // file rule of Delete, and the Previewer playing clips until they end or Done is pressed.
 #include "media_fixture.h"
 
+#include "encoder.h"
+
 #include "editor/DropButton.h"
 #include "editor/FilmStrip.h"
 #include "editor/LibraryStrip.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace media_test {
 
@@ -41,38 +44,9 @@ constexpr int kClipCount = 6;
 
 // A 112 x 75 24-bit picture of one colour.
 void write_picture(const std::filesystem::path& path, uint32_t colour) {
-    const int w = 112, h = 75, row = w * 3;
-    std::string d;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            d += static_cast<char>((v >> (8 * i)) & 255);
-        }
-    };
-    auto u16 = [&](uint16_t v) {
-        d += static_cast<char>(v & 255);
-        d += static_cast<char>(v >> 8);
-    };
-    d += "BM";
-    u32(54 + row * h);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(w);
-    u32(h);
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(row * h);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    for (int i = 0; i < w * h; ++i) {
-        d += static_cast<char>(colour & 255);
-        d += static_cast<char>((colour >> 8) & 255);
-        d += static_cast<char>((colour >> 16) & 255);
-    }
-    std::ofstream(path, std::ios::binary) << d;
+    const int w = 112, h = 75;
+    const std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, colour);
+    sampledisc::write_bmp24(path.string(), w, h, pixels.data());
 }
 
 void pump() {

@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -275,6 +276,20 @@ bool encode_clip(const ClipSpec& clip, std::string* error) {
         return false;
     }
     return true;
+}
+
+ClipSpec solid_clip(const std::string& path, Container container, int w, int h, int fps, int frames,
+                    std::function<uint32_t(int frame)> colour) {
+    ClipSpec clip;
+    clip.path = path;
+    clip.container = container;
+    clip.avi_codec = AviCodec::Mpeg4;
+    clip.width = w;
+    clip.height = h;
+    clip.fps = fps;
+    clip.frames = frames;
+    clip.draw = [=](int i, uint32_t* px) { std::fill(px, px + w * h, colour(i)); };
+    return clip;
 }
 
 bool write_bmp24(const std::string& path, int width, int height, const uint32_t* px) {

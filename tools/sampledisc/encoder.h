@@ -30,6 +30,12 @@ struct ClipSpec {
     std::function<double(double t)> sound;
 };
 
+// A clip of `frames` frames at `fps`, w x h, each frame filled with colour(frame)
+// (0xRRGGBB); AVI clips are MPEG-4, quick to encode. For tests that tell clips apart by
+// their colour.
+ClipSpec solid_clip(const std::string& path, Container container, int w, int h, int fps, int frames,
+                    std::function<uint32_t(int frame)> colour);
+
 // Writes the clip. False with a reason in *error.
 bool encode_clip(const ClipSpec& clip, std::string* error);
 
