@@ -235,10 +235,8 @@ WORD GetClassWord(HWND hwnd, INT index) {
         return 0;
     }
     if (index >= 0) {
-        if (index + 2 > static_cast<INT>(w->cls->extra.size())) {
-            return 0;
-        }
-        return static_cast<WORD>(w->cls->extra[index] | (w->cls->extra[index + 1] << 8));
+        uint32_t v = 0;
+        return read_extra(w->cls->extra, index, 2, &v) ? static_cast<WORD>(v) : 0;
     }
     return static_cast<WORD>(class_value(w->cls, index));
 }
@@ -249,14 +247,8 @@ LONG GetClassLong(HWND hwnd, INT index) {
         return 0;
     }
     if (index >= 0) {
-        if (index + 4 > static_cast<INT>(w->cls->extra.size())) {
-            return 0;
-        }
         uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) {
-            v = (v << 8) | w->cls->extra[index + i];
-        }
-        return static_cast<LONG>(v);
+        return read_extra(w->cls->extra, index, 4, &v) ? static_cast<LONG>(v) : 0;
     }
     return class_value(w->cls, index);
 }
@@ -293,13 +285,8 @@ WORD SetClassWord(HWND hwnd, INT index, WORD value) {
         return 0;
     }
     if (index >= 0) {
-        if (index + 2 > static_cast<INT>(w->cls->extra.size())) {
-            return 0;
-        }
         WORD old = GetClassWord(hwnd, index);
-        w->cls->extra[index] = static_cast<uint8_t>(value);
-        w->cls->extra[index + 1] = static_cast<uint8_t>(value >> 8);
-        return old;
+        return write_extra(w->cls->extra, index, 2, value) ? old : 0;
     }
     return static_cast<WORD>(set_class_value(w->cls, index, value));
 }
@@ -310,15 +297,8 @@ LONG SetClassLong(HWND hwnd, INT index, LONG value) {
         return 0;
     }
     if (index >= 0) {
-        if (index + 4 > static_cast<INT>(w->cls->extra.size())) {
-            return 0;
-        }
         LONG old = GetClassLong(hwnd, index);
-        for (int i = 0; i < 4; ++i) {
-            w->cls->extra[index + i] =
-                static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-        }
-        return old;
+        return write_extra(w->cls->extra, index, 4, static_cast<uint32_t>(value)) ? old : 0;
     }
     return set_class_value(w->cls, index, value);
 }

@@ -86,6 +86,11 @@ bool is_visible(const Window* w); // itself and all ancestors
 bool is_descendant(HWND ancestor, HWND hwnd);
 void for_each_window(const std::function<void(Window*)>& fn); // pre-order, top first
 
+// The extra bytes of a window or a class hold WORDs (n = 2) and LONGs (n = 4), low byte
+// first. False, touching nothing, when the n bytes at off do not all lie inside.
+bool read_extra(const std::vector<uint8_t>& extra, INT off, int n, uint32_t* value);
+bool write_extra(std::vector<uint8_t>& extra, INT off, int n, uint32_t value);
+
 // Geometry
 void move_subtree(Window* w, int dx, int dy);
 // Frame widths of a style: left, top (border + caption), right, bottom.

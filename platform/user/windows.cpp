@@ -93,6 +93,28 @@ bool is_descendant(HWND ancestor, HWND hwnd) {
     return false;
 }
 
+bool read_extra(const std::vector<uint8_t>& extra, INT off, int n, uint32_t* value) {
+    if (off < 0 || off + n > static_cast<INT>(extra.size())) {
+        return false;
+    }
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        v = (v << 8) | extra[off + i];
+    }
+    *value = v;
+    return true;
+}
+
+bool write_extra(std::vector<uint8_t>& extra, INT off, int n, uint32_t value) {
+    if (off < 0 || off + n > static_cast<INT>(extra.size())) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        extra[off + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+    return true;
+}
+
 static void walk(Window* w, const std::function<void(Window*)>& fn) {
     HWND h = w->hwnd;
     fn(w);
@@ -1152,14 +1174,8 @@ LONG GetWindowLong(HWND h, INT off) {
         return 0;
     }
     if (off >= 0) {
-        if (off + 4 > static_cast<INT>(w->extra.size())) {
-            return 0;
-        }
         uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) {
-            v = (v << 8) | w->extra[off + i];
-        }
-        return static_cast<LONG>(v);
+        return read_extra(w->extra, off, 4, &v) ? static_cast<LONG>(v) : 0;
     }
     switch (off) {
     case GWL_WNDPROC:
@@ -1186,13 +1202,7 @@ LONG SetWindowLong(HWND h, INT off, LONG v) {
     }
     LONG old = GetWindowLong(h, off);
     if (off >= 0) {
-        if (off + 4 > static_cast<INT>(w->extra.size())) {
-            return 0;
-        }
-        for (int i = 0; i < 4; ++i) {
-            w->extra[off + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-        }
-        return old;
+        return write_extra(w->extra, off, 4, static_cast<uint32_t>(v)) ? old : 0;
     }
     switch (off) {
     case GWL_WNDPROC:
@@ -1230,10 +1240,8 @@ WORD GetWindowWord(HWND h, INT off) {
         return 0;
     }
     if (off >= 0) {
-        if (off + 2 > static_cast<INT>(w->extra.size())) {
-            return 0;
-        }
-        return static_cast<WORD>(w->extra[off] | (w->extra[off + 1] << 8));
+        uint32_t v = 0;
+        return read_extra(w->extra, off, 2, &v) ? static_cast<WORD>(v) : 0;
     }
     return static_cast<WORD>(GetWindowLong(h, off));
 }
@@ -1244,13 +1252,8 @@ WORD SetWindowWord(HWND h, INT off, WORD v) {
         return 0;
     }
     if (off >= 0) {
-        if (off + 2 > static_cast<INT>(w->extra.size())) {
-            return 0;
-        }
         WORD old = GetWindowWord(h, off);
-        w->extra[off] = static_cast<uint8_t>(v);
-        w->extra[off + 1] = static_cast<uint8_t>(v >> 8);
-        return old;
+        return write_extra(w->extra, off, 2, v) ? old : 0;
     }
     if (off == GWW_HWNDPARENT) {
         WORD old = GetParent(h);
