@@ -268,15 +268,22 @@ void fetch_row(const Dib& d, int mrow, int x0, int x1, uint32_t* out) {
     }
 }
 
-// Image (top-down) row r of a whole DIB -> memory row.
-BlitSource whole_dib_source(const Dib& d) {
+// The first `nlines` scan lines of d (the whole DIB, or the band of lines a SetDIBits
+// call passes) as a blit source: image (top-down) row r -> memory row.
+BlitSource dib_source(const Dib& d, int nlines) {
     BlitSource bs;
     bs.width = d.width;
-    bs.height = d.height;
-    bs.fetch = [&d](int r, int x0, int x1, uint32_t* out) {
-        fetch_row(d, d.top_down ? r : d.height - 1 - r, x0, x1, out);
+    bs.height = nlines;
+    const bool top_down = d.top_down;
+    bs.fetch = [&d, nlines, top_down](int r, int x0, int x1, uint32_t* out) {
+        fetch_row(d, top_down ? r : nlines - 1 - r, x0, x1, out);
     };
     return bs;
+}
+
+// How many of the `lines` scan lines from `start` lie inside the DIB.
+int band_lines(const Dib& d, UINT start, UINT lines) {
+    return std::min<int>(lines, d.height - std::min<int>(start, d.height));
 }
 
 } // namespace
@@ -299,7 +306,7 @@ INT StretchDIBits(HDC hdc, INT xd, INT yd, INT wd, INT hd, INT xs, INT ys, INT w
     if (((code >> 4) & 0x0F) != (code & 0x0F)) {
         pat = brush_paint(dc, dc->state.brush);
     }
-    BlitSource bs = whole_dib_source(d);
+    BlitSource bs = dib_source(d, d.height);
     stretch_blit(dc_target(dc), xd + dc_off_x(dc), yd + dc_off_y(dc), wd, hd, bs, xs, sy, ws, hs,
                  code, &pat);
     return static_cast<INT>(std::abs(hs));
@@ -317,17 +324,12 @@ INT SetDIBitsToDevice(HDC hdc, INT xd, INT yd, INT w, INT h, INT xs, INT ys, UIN
     }
     // `bits` holds scan lines [start, start + lines) only, counted from the bottom for a
     // bottom-up DIB (from the top for a top-down one); the band is the image here.
-    int nlines = std::min<int>(lines, d.height - std::min<int>(start, d.height));
+    int nlines = band_lines(d, start, lines);
     if (nlines <= 0) {
         return 0;
     }
-    BlitSource bs;
-    bs.width = d.width;
-    bs.height = nlines;
+    BlitSource bs = dib_source(d, nlines);
     const bool top_down = d.top_down;
-    bs.fetch = [&d, nlines, top_down](int r, int x0, int x1, uint32_t* out) {
-        fetch_row(d, top_down ? r : nlines - 1 - r, x0, x1, out);
-    };
     int r0 = top_down ? ys - static_cast<int>(start) : static_cast<int>(start) + nlines - ys - h;
     stretch_blit(dc_target(dc), xd + dc_off_x(dc), yd + dc_off_y(dc), w, h, bs, xs, r0, w, h, 0xCC);
     return static_cast<INT>(nlines);
@@ -346,7 +348,7 @@ INT SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, co
     if (!parse(dc ? dc : &tmp_dc, bmi, bits, usage, d)) {
         return 0;
     }
-    int nlines = std::min<int>(lines, d.height - std::min<int>(start, d.height));
+    int nlines = band_lines(d, start, lines);
     if (nlines <= 0) {
         return 0;
     }
@@ -355,13 +357,8 @@ INT SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, co
     t.surface = Surface{bm->pixels.data(), bm->width, bm->height, bm->width};
     t.clip = &clip;
     t.mono = bm->bits_pixel == 1;
-    BlitSource bs;
-    bs.width = d.width;
-    bs.height = nlines;
+    BlitSource bs = dib_source(d, nlines);
     const bool top_down = d.top_down;
-    bs.fetch = [&d, nlines, top_down](int r, int x0, int x1, uint32_t* out) {
-        fetch_row(d, top_down ? r : nlines - 1 - r, x0, x1, out);
-    };
     // Band rows land where they sit in the whole DIB.
     int dest_top = top_down ? static_cast<int>(start) : d.height - static_cast<int>(start) - nlines;
     ColorConvert conv;
