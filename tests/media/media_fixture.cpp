@@ -137,6 +137,18 @@ const std::filesystem::path& clips_dir() {
     return dir;
 }
 
+long long field(const std::string& line, const std::string& name) {
+    std::string key = "\"" + name + "\":";
+    size_t at = line.find(key);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const char* p = line.c_str() + at + key.size();
+    char* end = nullptr;
+    long long v = std::strtoll(p, &end, 10);
+    return end == p ? -1 : v;
+}
+
 bool similar(uint32_t a, uint32_t b, int tolerance) {
     for (int shift : {0, 8, 16}) {
         int ca = (a >> shift) & 255, cb = (b >> shift) & 255;

@@ -33,6 +33,9 @@ const std::filesystem::path& clips_dir();
 
 bool similar(uint32_t a, uint32_t b, int tolerance = 40);
 
+// The number after "name": in a JSON trace line, or -1.
+long long field(const std::string& line, const std::string& name);
+
 class MediaTest : public ::testing::Test {
 public:
     // Runs the process on the wall clock (--realtime) instead of the virtual clock; call

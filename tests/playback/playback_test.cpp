@@ -29,19 +29,6 @@ void setting(const char* key, const char* value) {
     WritePrivateProfileString(kSection, key, value, kFile);
 }
 
-// The number after "name": in a JSON trace line, or -1.
-long long field(const std::string& line, const std::string& name) {
-    std::string key = "\"" + name + "\":";
-    size_t at = line.find(key);
-    if (at == std::string::npos) {
-        return -1;
-    }
-    const char* p = line.c_str() + at + key.size();
-    char* end = nullptr;
-    long long v = std::strtoll(p, &end, 10);
-    return end == p ? -1 : v;
-}
-
 // "command/flags" of each mci trace line, for comparing sequences.
 std::vector<std::string> commands(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
