@@ -11,6 +11,7 @@
 #include "../classcore/platform_fixture.h"
 #include "dib.h"
 #include "gdi/dc.h"
+#include "screen.h"
 
 namespace {
 
@@ -130,19 +131,15 @@ class DibTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        host::Screen& s = host::screen();
-        std::fill(s.pixels, s.pixels + static_cast<size_t>(s.width) * s.height, 0x000000u);
-        dc = gdi::create_screen_dc(0, 0, gdi::Region(0, 0, s.width, s.height));
+        vtest::fill_screen(0x000000u);
+        dc = vtest::whole_screen_dc();
         ASSERT_NE(dc, 0);
     }
     void TearDown() override {
         gdi::release_dc(dc);
         PlatformTest::TearDown();
     }
-    uint32_t px(int x, int y) const {
-        const host::Screen& s = host::screen();
-        return s.pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF;
-    }
+    uint32_t px(int x, int y) const { return vtest::screen_px(x, y); }
     // Writes `bytes` as C:\PIC.BMP and returns its DOS path.
     LPCSTR file(const std::string& bytes) {
         write(c("PIC.BMP"), bytes);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen.h"
+
 namespace gdi_test {
 
 void ScreenTest::SetUp() {
@@ -13,8 +15,7 @@ void ScreenTest::SetUp() {
         started = true;
     }
     clear(0xFFFFFF);
-    host::Screen& s = host::screen();
-    dc = gdi::create_screen_dc(0, 0, gdi::Region(0, 0, s.width, s.height));
+    dc = vtest::whole_screen_dc();
     ASSERT_NE(dc, 0);
 }
 
@@ -23,13 +24,11 @@ void ScreenTest::TearDown() {
 }
 
 uint32_t ScreenTest::px(int x, int y) const {
-    const host::Screen& s = host::screen();
-    return s.pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF;
+    return vtest::screen_px(x, y);
 }
 
 void ScreenTest::clear(uint32_t xrgb) {
-    host::Screen& s = host::screen();
-    std::fill(s.pixels, s.pixels + static_cast<size_t>(s.width) * s.height, xrgb);
+    vtest::fill_screen(xrgb);
 }
 
 int ScreenTest::count_not(const gdi::Rect& r, uint32_t background) const {

@@ -4,24 +4,21 @@
 #include "dib.h"
 #include "gdi/dc.h"
 #include "reels_fixture.h"
+#include "screen.h"
 
 class PictureTest : public ReelsTest {
 protected:
     void SetUp() override {
         ReelsTest::SetUp();
-        host::Screen& s = host::screen();
-        std::fill(s.pixels, s.pixels + static_cast<size_t>(s.width) * s.height, 0x000000u);
-        dc = gdi::create_screen_dc(0, 0, gdi::Region(0, 0, s.width, s.height));
+        vtest::fill_screen(0x000000u);
+        dc = vtest::whole_screen_dc();
         ASSERT_NE(dc, 0);
     }
     void TearDown() override {
         gdi::release_dc(dc);
         ReelsTest::TearDown();
     }
-    uint32_t px(int x, int y) const {
-        const host::Screen& s = host::screen();
-        return s.pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF;
-    }
+    uint32_t px(int x, int y) const { return vtest::screen_px(x, y); }
     int count(int x0, int y0, int x1, int y1, uint32_t colour) const {
         int n = 0;
         for (int y = y0; y < y1; ++y) {

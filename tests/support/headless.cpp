@@ -75,11 +75,6 @@ void pump(HWND dlg) {
     }
 }
 
-uint32_t screen_px(int x, int y) {
-    const host::Screen& s = host::screen();
-    return s.pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF;
-}
-
 uint32_t client_px(HWND hWnd, int x, int y) {
     POINT pt{static_cast<INT>(x), static_cast<INT>(y)};
     ClientToScreen(hWnd, &pt);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "screen.h"
 #include "windows.h"
 
 namespace vtest {

@@ -163,13 +163,11 @@ void UserTest::key(bool down, uint16_t vk, uint16_t scan, uint8_t ch, bool repea
 }
 
 uint32_t UserTest::px(int x, int y) {
-    const host::Screen& s = host::screen();
-    return s.pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF;
+    return vtest::screen_px(x, y);
 }
 
 void UserTest::fill_screen(uint32_t xrgb) {
-    host::Screen& s = host::screen();
-    std::fill(s.pixels, s.pixels + static_cast<size_t>(s.width) * s.height, xrgb);
+    vtest::fill_screen(xrgb);
 }
 
 } // namespace user_test
