@@ -35,7 +35,6 @@ host::InputEvent mouse_event(host::InputKind kind, int x, int y);
 // waits. A WM_QUIT is put back for the loop that owns it.
 void pump(HWND dlg = 0);
 
-uint32_t screen_px(int x, int y);            // 0xRRGGBB
 uint32_t client_px(HWND hWnd, int x, int y); // a window's client pixel, 0xRRGGBB
 
 } // namespace vtest
