@@ -396,11 +396,7 @@ LRESULT button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (IsWindow(hwnd))
                 notify_parent(hwnd, BN_CLICKED);
         }
-        if (IsWindow(hwnd)) {
-            HWND dlg = parent_dialog(hwnd);
-            if (dlg)
-                update_default_look(dlg, hwnd);
-        }
+        control_took_focus(hwnd);
         return 0;
     }
     case WM_KILLFOCUS: {

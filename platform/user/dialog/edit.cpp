@@ -510,11 +510,7 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         redraw_now(hwnd);
         notify(hwnd, EN_SETFOCUS);
-        if (IsWindow(hwnd)) {
-            HWND dlg = parent_dialog(hwnd);
-            if (dlg)
-                update_default_look(dlg, hwnd);
-        }
+        control_took_focus(hwnd);
         return 0;
     }
     case WM_KILLFOCUS: {

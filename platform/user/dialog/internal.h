@@ -81,6 +81,9 @@ void set_dialog_focus(HWND hDlg, HWND hwnd, bool by_keyboard);
 // Gives the default-button look to the push button that has the focus, or back to the
 // default id's button when the focus is elsewhere.
 void update_default_look(HWND hDlg, HWND focus);
+// A control that has just gained the focus: the default-button look of its dialog (if it
+// is in one and still exists) follows it.
+void control_took_focus(HWND hwnd);
 
 // The direct child of hDlg that holds hwnd (hwnd itself when it is one), or 0.
 HWND direct_child(HWND hDlg, HWND hwnd);

@@ -246,6 +246,14 @@ void update_default_look(HWND hDlg, HWND focus) {
         SendMessage(target, BM_SETSTYLE, static_cast<WPARAM>(BS_DEFPUSHBUTTON), TRUE);
 }
 
+void control_took_focus(HWND hwnd) {
+    if (!IsWindow(hwnd))
+        return;
+    HWND dlg = parent_dialog(hwnd);
+    if (dlg)
+        update_default_look(dlg, hwnd);
+}
+
 BOOL dialog_message(HWND hDlg, MSG* msg) {
     if (!msg || !hDlg || !IsWindow(hDlg))
         return FALSE;
