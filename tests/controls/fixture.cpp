@@ -100,11 +100,7 @@ void ControlsTest::mouse(host::InputKind kind, int x, int y) {
 }
 
 void ControlsTest::click(HWND hWnd, int x, int y) {
-    POINT pt{static_cast<INT>(x), static_cast<INT>(y)};
-    ClientToScreen(hWnd, &pt);
-    mouse(host::InputKind::MouseMove, pt.x, pt.y);
-    mouse(host::InputKind::ButtonDown, pt.x, pt.y);
-    mouse(host::InputKind::ButtonUp, pt.x, pt.y);
+    vtest::click_client(hWnd, x, y);
 }
 
 uint32_t ControlsTest::px(int x, int y) {

@@ -92,11 +92,7 @@ void SetupTest::mouse(host::InputKind kind, int x, int y) {
 }
 
 void SetupTest::click(HWND hWnd, int x, int y) {
-    POINT pt{static_cast<INT>(x), static_cast<INT>(y)};
-    ClientToScreen(hWnd, &pt);
-    mouse(host::InputKind::MouseMove, pt.x, pt.y);
-    mouse(host::InputKind::ButtonDown, pt.x, pt.y);
-    mouse(host::InputKind::ButtonUp, pt.x, pt.y);
+    vtest::click_client(hWnd, x, y);
 }
 
 void SetupTest::click_item(HWND hDlg, int nID) {

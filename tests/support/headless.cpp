@@ -61,6 +61,14 @@ host::InputEvent mouse_event(host::InputKind kind, int x, int y) {
     return ev;
 }
 
+void click_client(HWND hWnd, int x, int y) {
+    POINT pt{static_cast<INT>(x), static_cast<INT>(y)};
+    ClientToScreen(hWnd, &pt);
+    for (host::InputKind kind :
+         {host::InputKind::MouseMove, host::InputKind::ButtonDown, host::InputKind::ButtonUp})
+        host::inject_input(mouse_event(kind, pt.x, pt.y));
+}
+
 void pump(HWND dlg) {
     MSG m;
     for (int guard = 0; guard < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++guard) {

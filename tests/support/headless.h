@@ -31,6 +31,10 @@ host::InputEvent key_event(uint16_t vk, uint8_t ch, bool down);
 // A left-button mouse event at a screen point, at the host's time.
 host::InputEvent mouse_event(host::InputKind kind, int x, int y);
 
+// Moves the mouse to a point of the window's client area and clicks the left button
+// there, through the host, so that the cursor position follows (GetCursorPos).
+void click_client(HWND hWnd, int x, int y);
+
 // Runs the queue (through IsDialogMessage for dlg, when given) until it is empty; never
 // waits. A WM_QUIT is put back for the loop that owns it.
 void pump(HWND dlg = 0);
