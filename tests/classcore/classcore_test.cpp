@@ -40,18 +40,6 @@ class CNotSerial : public CObject {
 };
 IMPLEMENT_DYNAMIC(CNotSerial, CObject)
 
-namespace {
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) {
-        s.push_back(static_cast<char>(b));
-    }
-    return s;
-}
-
-} // namespace
-
 // ---- CObList ---------------------------------------------------------------------------
 
 TEST(CObList, KeepsOrderThroughEveryInsertionAndRemoval) {

@@ -8,11 +8,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
 #include "host/host.h"
 #include "kernel/drives.h"
+
+// A string of the bytes listed, for building binary files in the tests.
+inline std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) {
+        s.push_back(static_cast<char>(b));
+    }
+    return s;
+}
 
 class PlatformTest : public ::testing::Test {
 protected:

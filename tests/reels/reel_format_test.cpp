@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) {
-        s.push_back(static_cast<char>(b));
-    }
-    return s;
-}
-
 const std::string kListHeader = bytes({0xFF, 0xFF, 0, 0, 10, 0}) + "CMovieList";
 const std::string kMovieClass = bytes({0xFF, 0xFF, 0, 0, 6, 0}) + "CMovie";
 
