@@ -1,12 +1,10 @@
 // The vantle program as a user starts it: the command-line rule, the saver's look and
 // its end on input, one saver per data folder, standard mode, and the configuration
 // dialog with its OK, Cancel and F1.
+#include "process.h"
 #include "shell_fixture.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -94,26 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"nothing", "wait 2000\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Starts vantle in the background on the wall clock; returns its process id.
-pid_t start_background(const std::string& data, const std::string& script,
-                       const std::string& trace) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execl(VANTLE_EXE, VANTLE_EXE, "--headless", "--realtime", "--data", data.c_str(),
-              "--events", script.c_str(), "--trace", trace.c_str(), "--", "/s", nullptr);
-        _exit(127);
-    }
-    return pid;
+// Starts vantle in the background on the wall clock, its output discarded.
+vtest::Child start_background(const std::string& data, const std::string& script,
+                              const std::string& trace) {
+    vtest::Child::Options quiet;
+    quiet.stderr_file = "/dev/null";
+    return vtest::Child({VANTLE_EXE, "--headless", "--realtime", "--data", data, "--events", script,
+                         "--trace", trace, "--", "/s"},
+                        quiet);
 }
 
 TEST(Saver, SecondSaverOnTheSameDataFolderEndsAtOnce) {
     Session first;
     const std::string trace = (first.dir.path / "first.jsonl").string();
-    const pid_t pid =
+    vtest::Child background =
         start_background(first.data().string(), first.dir.file("first.txt", "wait 5000\n"), trace);
+    const pid_t pid = background.pid();
     ASSERT_GT(pid, 0);
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
@@ -128,9 +122,7 @@ TEST(Saver, SecondSaverOnTheSameDataFolderEndsAtOnce) {
     EXPECT_EQ(second.result.status, 0) << "ends by itself, before the script runs out";
     EXPECT_TRUE(second.windows(kSaverClass).empty()) << second.trace_text;
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    background.stop(SIGTERM);
 
     Session third;
     third.data_folder = first.data();

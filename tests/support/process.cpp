@@ -30,6 +30,10 @@ Child::Child(const std::vector<std::string>& argv, const Options& options) {
             int fd = ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
         }
+        if (!options.stderr_file.empty()) {
+            int fd = ::open(options.stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+        }
         for (const std::string& name : options.unset_env)
             unsetenv(name.c_str());
         std::vector<char*> args;
@@ -45,6 +49,14 @@ Child::~Child() {
     if (pid_ > 0 && !exited_) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
+    }
+}
+
+void Child::stop(int signal) {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        exited_ = true;
     }
 }
 

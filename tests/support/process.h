@@ -19,6 +19,8 @@ public:
     struct Options {
         // Where the program's standard output goes ("" keeps the test's own).
         std::string stdout_file = "/dev/null";
+        // Where its standard error goes ("" keeps the test's own).
+        std::string stderr_file;
         // Variables of the test's environment that the program does not inherit.
         std::vector<std::string> unset_env;
     };
@@ -31,6 +33,9 @@ public:
     // The exit status once the program ended within `limit`, else -1 (also when a
     // signal ended it).
     int wait_exit(std::chrono::milliseconds limit);
+    // Sends the signal and waits for the program to end.
+    void stop(int signal);
+    pid_t pid() const { return pid_; } // -1 when it could not be started
 
 private:
     pid_t pid_ = -1;
