@@ -86,29 +86,8 @@ void ControlsTest::TearDown() {
     AfxWinTerm();
 }
 
-void ControlsTest::pump(HWND dlg) {
-    vtest::pump(dlg);
-}
-
-void ControlsTest::key(uint16_t vk, uint8_t ch, bool down) {
-    host::inject_input(vtest::key_event(vk, ch, down));
-}
-
-void ControlsTest::mouse(host::InputKind kind, int x, int y) {
-    // Through the host, so that the cursor position follows (GetCursorPos).
-    host::inject_input(vtest::mouse_event(kind, x, y));
-}
-
-void ControlsTest::click(HWND hWnd, int x, int y) {
-    vtest::click_client(hWnd, x, y);
-}
-
 uint32_t ControlsTest::px(int x, int y) {
     return vtest::screen_px(x, y);
-}
-
-uint32_t ControlsTest::client_px(HWND hWnd, int x, int y) {
-    return vtest::client_px(hWnd, x, y);
 }
 
 uint32_t ControlsTest::dib_px(const CDib& dib, int x, int y) {

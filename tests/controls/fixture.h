@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "headless.h"
 #include "host/host.h"
 
 namespace controls_test {
@@ -62,7 +63,7 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public ::testing::Test, public vtest::HostInput {
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
@@ -75,20 +76,7 @@ public:
     static std::string trace_path();
     static int beeps(); // beeps traced so far
 
-    // Runs the queue (through IsDialogMessage for dlg, when given); never waits.
-    static void pump(HWND dlg = 0);
-    static void key(uint16_t vk, uint8_t ch, bool down);
-    static void press(uint16_t vk, uint8_t ch = 0) {
-        key(vk, ch, true);
-        key(vk, ch, false);
-    }
-    static void mouse(host::InputKind kind, int x, int y);
-    // Move, down and up at a point of the window (client coordinates).
-    static void click(HWND hWnd, int x, int y);
-
     static uint32_t px(int x, int y); // the screen, 0xRRGGBB
-    // A window's client pixel.
-    static uint32_t client_px(HWND hWnd, int x, int y);
     // True when the picture lies on the screen at the window's client point (x, y).
     static bool shows(HWND hWnd, int x, int y, const CDib& dib);
     // The colour of a picture's pixel, 0xRRGGBB.

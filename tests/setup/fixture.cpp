@@ -79,22 +79,6 @@ void SetupTest::TearDown() {
     AfxWinTerm();
 }
 
-void SetupTest::pump(HWND dlg) {
-    vtest::pump(dlg);
-}
-
-void SetupTest::key(uint16_t vk, uint8_t ch, bool down) {
-    host::inject_input(vtest::key_event(vk, ch, down));
-}
-
-void SetupTest::mouse(host::InputKind kind, int x, int y) {
-    host::inject_input(vtest::mouse_event(kind, x, y));
-}
-
-void SetupTest::click(HWND hWnd, int x, int y) {
-    vtest::click_client(hWnd, x, y);
-}
-
 void SetupTest::click_item(HWND hDlg, int nID) {
     const HWND hItem = GetDlgItem(hDlg, static_cast<INT>(nID));
     ASSERT_NE(hItem, 0) << nID;
@@ -105,10 +89,6 @@ void SetupTest::click_item(HWND hDlg, int nID) {
     bLeft = !bLeft;
     click(hItem, bLeft ? rc.right / 4 : rc.right * 3 / 4, rc.bottom / 2);
     pump(hDlg);
-}
-
-uint32_t SetupTest::client_px(HWND hWnd, int x, int y) {
-    return vtest::client_px(hWnd, x, y);
 }
 
 std::string SetupTest::setting(const char* key) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/controls.h"
+#include "headless.h"
 #include "host/host.h"
 
 namespace setup_test {
@@ -21,7 +22,7 @@ public:
     TestApp() : CWinApp("Setup Test") {}
 };
 
-class SetupTest : public ::testing::Test {
+class SetupTest : public ::testing::Test, public vtest::HostInput {
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
@@ -36,19 +37,8 @@ public:
     // Lines of the trace so far that contain the text.
     static int traced(const std::string& text);
 
-    // Runs the queue (through IsDialogMessage for dlg, when given); never waits.
-    static void pump(HWND dlg = 0);
-    static void key(uint16_t vk, uint8_t ch, bool down);
-    static void press(uint16_t vk, uint8_t ch = 0) {
-        key(vk, ch, true);
-        key(vk, ch, false);
-    }
-    static void mouse(host::InputKind kind, int x, int y);
-    // Move, down and up at a point of the window (client coordinates).
-    static void click(HWND hWnd, int x, int y);
     // Clicks the middle of a dialog item and runs the queue.
     static void click_item(HWND hDlg, int nID);
-    static uint32_t client_px(HWND hWnd, int x, int y); // 0xRRGGBB
 
     // The program's section of control.ini: a value, or "<none>" when missing.
     static std::string setting(const char* key);

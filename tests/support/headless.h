@@ -41,4 +41,24 @@ void pump(HWND dlg = 0);
 
 uint32_t client_px(HWND hWnd, int x, int y); // a window's client pixel, 0xRRGGBB
 
+// The input and queue helpers of fixtures whose tests feed input through the host, so
+// that the cursor position follows (GetCursorPos); a fixture derives from it.
+struct HostInput {
+    // Runs the queue (through IsDialogMessage for dlg, when given); never waits.
+    static void pump(HWND dlg = 0) { vtest::pump(dlg); }
+    static void key(uint16_t vk, uint8_t ch, bool down) {
+        host::inject_input(key_event(vk, ch, down));
+    }
+    static void press(uint16_t vk, uint8_t ch = 0) {
+        key(vk, ch, true);
+        key(vk, ch, false);
+    }
+    static void mouse(host::InputKind kind, int x, int y) {
+        host::inject_input(mouse_event(kind, x, y));
+    }
+    // Move, down and up at a point of the window (client coordinates).
+    static void click(HWND hWnd, int x, int y) { click_client(hWnd, x, y); }
+    static uint32_t client_px(HWND hWnd, int x, int y) { return vtest::client_px(hWnd, x, y); }
+};
+
 } // namespace vtest
