@@ -2,6 +2,7 @@
 // operations shared by the library strip and the reel strip.
 #include "FilmStrip.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,6 +108,18 @@ BOOL SamePath(LPCSTR a, LPCSTR b) {
     CanonicalPath(a, ca, sizeof ca);
     CanonicalPath(b, cb, sizeof cb);
     return lstrcmpi(ca, cb) == 0;
+}
+
+// Whether a clip's files may go with its last reel entry: only on a fixed disk. A clip on
+// the CD-ROM (or a floppy or network drive) is the user's source, not the program's copy,
+// and deleting a reel entry must never erase it there.
+bool OnFixedDrive(LPCSTR lpszPath) {
+    if (!lpszPath[0] || lpszPath[1] != ':') {
+        return true; // the current drive, the program's own disk
+    }
+    const int letter = std::toupper(static_cast<unsigned char>(lpszPath[0]));
+    return letter >= 'A' && letter <= 'Z' &&
+           GetDriveType(static_cast<INT>(letter - 'A')) == DRIVE_FIXED;
 }
 
 } // namespace
@@ -441,7 +454,8 @@ void CFilmStrip::RemoveSelected(BOOL bRedraw, BOOL bDeleteFiles) {
         return;
     }
     POSITION posSel = m_pList->FindIndex(m_nSel);
-    if (bDeleteFiles && pClip->m_lpszPath && *pClip->m_lpszPath) {
+    if (bDeleteFiles && pClip->m_lpszPath && *pClip->m_lpszPath &&
+        OnFixedDrive(pClip->m_lpszPath)) {
         // The files go only with the last entry that names them. A picture is shared by
         // every clip of the same name in the same directory (SURF.AVI and SURF.MPG both
         // show SURF.BMP), so it also stays while any other entry would show it.

@@ -16,6 +16,7 @@
 #include "editor/EditorWnd.h"
 #include "editor/ReelSaving.h"
 #include "host/host.h"
+#include "kernel/drives.h"
 #include "kernel/resources.h"
 #include "reels/movie.h"
 #include "resources/editor.h"
@@ -176,6 +177,35 @@ TEST_F(EditorPathTest, ReelThatCannotBeWrittenIsReportedAndTheSwitchGoesOn) {
     EXPECT_NE(boxes[0].find("\"caption\":\"Vantle Screen Saver\""), std::string::npos);
     EXPECT_EQ(Setting("ReelPath"), "C:\\NEW.LST");
     EXPECT_EQ(editor_->m_wndReel.GetCount(), 0);
+}
+
+TEST_F(EditorPathTest, DeletingTheLastReelEntryErasesTheClipOnlyOnAFixedDisk) {
+    // D: is a CD-ROM holding A.AVI and its picture, the clip the user's reel came from.
+    const std::filesystem::path disc = data_ / "disc" / "CLIPS";
+    std::filesystem::create_directories(disc);
+    for (const char* name : {"A.AVI", "A.BMP"})
+        std::filesystem::copy_file(data_ / "c" / "CLIPS" / "A.AVI", disc / name);
+    ASSERT_TRUE(kernel::mount('D', (data_ / "disc").string(), kernel::DriveType::Cdrom));
+    struct Case {
+        const char* dir;
+        std::filesystem::path clip, picture;
+        bool kept;
+    } cases[] = {
+        {"D:\\CLIPS", disc / "A.AVI", disc / "A.BMP", true},
+        {"C:\\CLIPS", data_ / "c" / "CLIPS" / "A.AVI", {}, false},
+    };
+    for (const Case& c : cases) {
+        Send(WM_SETMOVIEPATH, c.dir);
+        ASSERT_EQ(editor_->m_wndLibrary.m_nSel, 0) << c.dir;
+        Command(IDC_INSERT);
+        ASSERT_EQ(editor_->m_wndReel.GetCount(), 1) << c.dir;
+        Command(IDC_DELETE);
+        EXPECT_EQ(editor_->m_wndReel.GetCount(), 0) << c.dir;
+        EXPECT_EQ(std::filesystem::exists(c.clip), c.kept) << c.dir;
+        if (!c.picture.empty()) {
+            EXPECT_EQ(std::filesystem::exists(c.picture), c.kept) << c.dir;
+        }
+    }
 }
 
 } // namespace media_test
