@@ -25,6 +25,7 @@ constexpr double kDefaultFrameRate = 15;          // frames per second when the 
 constexpr int kDefaultAudioRate = 44100;          // Hz, when the source rate is unusable
 constexpr int64_t kProbeSize = 4 << 20;           // bytes read to find the streams
 constexpr int64_t kMaxCountedFileSize = 32 << 20; // bytes; larger files are not counted
+constexpr int64_t kMpegSeekLeadMs = 1000;         // an MPEG seek starts this much early
 
 void quiet_ffmpeg() {
     static std::once_flag once;
@@ -321,8 +322,20 @@ bool Decoder::reopen() {
 bool Decoder::seek(int64_t ms) {
     Impl& d = *impl_;
     ms = std::max<int64_t>(ms, 0);
-    int64_t target = d.start_us + ms * 1000;
-    bool ok = av_seek_frame(d.fmt, -1, target, AVSEEK_FLAG_BACKWARD) >= 0;
+    bool ok;
+    if (d.mpeg) {
+        // An MPEG stream is searched by the times of its packs, which run ahead of the
+        // pictures they carry: a search for a time lands after the picture that starts its
+        // group, and the decoder then waits for the next group (up to half a second lost).
+        // Search from earlier, from the first byte for the start; the pictures before `ms`
+        // are skipped.
+        int64_t from = ms - kMpegSeekLeadMs;
+        ok = from <= 0
+                 ? av_seek_frame(d.fmt, -1, 0, AVSEEK_FLAG_BYTE) >= 0
+                 : av_seek_frame(d.fmt, -1, d.start_us + from * 1000, AVSEEK_FLAG_BACKWARD) >= 0;
+    } else {
+        ok = av_seek_frame(d.fmt, -1, d.start_us + ms * 1000, AVSEEK_FLAG_BACKWARD) >= 0;
+    }
     if (ok) {
         if (d.vdec) {
             avcodec_flush_buffers(d.vdec);

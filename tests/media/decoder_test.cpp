@@ -2,8 +2,10 @@
 // damaged input ending decoding cleanly.
 #include "media_fixture.h"
 
+#include "encoder.h"
 #include "media/decoder.h"
 
+#include <cmath>
 #include <fstream>
 
 namespace media_test {
@@ -81,6 +83,46 @@ TEST(Decoder, SeeksToAFrameTime) {
         ASSERT_EQ(d->next(), media::Decoder::Kind::Video);
         EXPECT_EQ(d->frame_time_ms(), 0);
     }
+}
+
+// A program stream whose pictures are large (detail, not flat colour) and that carries
+// sound: its packs' times run ahead of the pictures they hold, so a seek by time alone
+// lands past the picture that starts a group, and playing from the start lost the first
+// half second.
+TEST(Decoder, SeeksInADetailedProgramStreamFromItsFirstPicture) {
+    std::string path = (clips_dir() / "DETAIL.MPG").string();
+    sampledisc::ClipSpec spec;
+    spec.path = path;
+    spec.container = sampledisc::Container::Mpeg;
+    spec.width = 160;
+    spec.height = 120;
+    spec.fps = 25;
+    spec.frames = 100;
+    spec.draw = [](int index, uint32_t* px) {
+        uint32_t seed = 1234u + static_cast<uint32_t>(index);
+        for (int i = 0; i < 160 * 120; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            px[i] = seed >> 8;
+        }
+    };
+    spec.sound = [](double t) { return 0.3 * std::sin(2 * 3.14159265 * 440 * t); };
+    std::string error;
+    ASSERT_TRUE(sampledisc::encode_clip(spec, &error)) << error;
+
+    auto d = media::Decoder::open(path, &error);
+    ASSERT_TRUE(d) << error;
+    d->set_audio_enabled(false);
+    for (int64_t target : {int64_t{0}, int64_t{1000}, int64_t{2000}, int64_t{0}}) {
+        SCOPED_TRACE(target);
+        d->seek(target);
+        ASSERT_EQ(d->next(), media::Decoder::Kind::Video);
+        EXPECT_NEAR(double(d->frame_time_ms()), double(target), 20.0);
+    }
+    int frames = 1;
+    while (d->next() != media::Decoder::Kind::End) {
+        ++frames;
+    }
+    EXPECT_EQ(frames, 100);
 }
 
 TEST(Decoder, DamagedInputFailsOrEnds) {
