@@ -131,11 +131,11 @@ void CDibCheckBox::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CDibCheckBox::OnLButtonDblClk(UINT nFlags, CPoint point) {
-    CRect rc;
-    GetClientRect(&rc);
-    if (rc.PtInRect(point))
-        Toggle();
-    CDibToggleButton::OnLButtonDblClk(nFlags, point);
+    // The second click of a quick pair is a click like the first: the button takes it as a
+    // press, and its release toggles once and tells the parent. Toggling here as well made
+    // that release undo it, so the second click seemed to do nothing, and an owner-drawn
+    // button's double-click notification left the parent's dependent controls stale.
+    DefWindowProc(WM_LBUTTONDOWN, nFlags, MAKELONG(point.x, point.y));
 }
 
 void CDibCheckBox::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -49,6 +49,20 @@ TEST_F(Options, CheckBoxTogglesOnReleaseInsideAndOnTheSpaceBar) {
     EXPECT_TRUE(dlg->m_btnOK.m_bDefault);
 }
 
+TEST_F(Options, CheckBoxTakesEveryClickOfAQuickSeries) {
+    // Clicks in quick succession make double clicks; each one still toggles once and
+    // tells the dialog, so the box ends as the number of clicks says.
+    CDibCheckBox& chk = dlg->m_chkLoud;
+    host::let_time_pass(2000);
+    for (int n = 1; n <= 3; ++n) {
+        click(chk, 5, 5);
+        pump(*dlg);
+        EXPECT_EQ(chk.m_bChecked, n % 2) << n << " clicks";
+        EXPECT_EQ(dlg->Clicks(120), n) << n << " clicks";
+    }
+    EXPECT_TRUE(ShowsToggle(chk, chk.m_dibChecked));
+}
+
 TEST_F(Options, CheckBoxIgnoresClearStateAndShowsGreyWhileDisabled) {
     CDibCheckBox& chk = dlg->m_chkLoud;
     chk.SetChecked(5);
