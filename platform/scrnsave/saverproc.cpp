@@ -106,9 +106,13 @@ LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         break;
     case WM_CLOSE:
-        // Only the close that follows accepted input ends the saver.
-        if (!g_saver.bEnding)
+        // A close this procedure did not post (the display's close request: the window
+        // system, Ctrl+C or SIGTERM) asks to end the saver as input does, so a protected
+        // saver still asks for its password first.
+        if (!g_saver.bEnding) {
+            end_saver(hWnd);
             return 0;
+        }
         DestroyWindow(hWnd);
         return 0;
     case WM_DESTROY:

@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -55,6 +56,26 @@ TEST(Display, SaverCoversTheDisplayInBlackAndARealMouseMoveEndsIt) {
     capture("xdotool mousemove " + std::to_string(x + 40) + " " + std::to_string(y + 20));
     EXPECT_EQ(saver.wait_exit(5s), 0);
     EXPECT_NE(s.read(trace).find("\"ev\":\"exit\",\"status\":0"), std::string::npos);
+}
+
+// SDL turns SIGTERM (and Ctrl+C) into the display's close request; the saver takes it as
+// a request to end, as input: without a password the process ends.
+TEST(Display, SigtermEndsTheSaver) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
+    Session s;
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    SaverProcess saver(s.data().string(), trace);
+    bool up = false;
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         !up && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(50ms);
+        up = s.read(trace).find(kSaverClass) != std::string::npos;
+    }
+    ASSERT_TRUE(up) << s.read(trace);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(::kill(saver.pid(), SIGTERM), 0);
+    EXPECT_EQ(saver.wait_exit(5s), 0) << s.read(trace);
 }
 
 } // namespace
