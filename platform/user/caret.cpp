@@ -21,6 +21,11 @@ struct Caret {
 UINT g_blink = 500;
 
 void invert() {
+    // A caret in a window not on the screen (a dialog's field given the focus before
+    // the dialog shows) waits for the window: the next blink draws it.
+    if (!IsWindowVisible(g_caret.hwnd)) {
+        return;
+    }
     HDC dc = GetDC(g_caret.hwnd);
     if (dc == 0) {
         return;

@@ -184,6 +184,33 @@ TEST_F(ControlsTest, OwnerDrawnButtonsAskTheParentWithTheirState) {
     EXPECT_TRUE(g_drawn.back().itemState & ODS_DISABLED);
 }
 
+// The caret of a focused field shows at once, also when the field took the focus while
+// its dialog was not yet on the screen (as a dialog's first field does at WM_INITDIALOG).
+TEST_F(ControlsTest, AFocusedEditShowsItsCaretAlsoWhenFocusedBeforeItsDialogShows) {
+    auto caret_drawn = [](HWND edit) {
+        POINT p;
+        GetCaretPos(&p);
+        ClientToScreen(edit, &p);
+        return (px(p.x, p.y + 2) & 0xFFFFFF) == 0; // inverted on the white field
+    };
+    SetFocus(item(kEdit));
+    pump(dlg);
+    EXPECT_TRUE(caret_drawn(item(kEdit)));
+
+    std::vector<uint8_t> bytes =
+        TemplateBuilder(WS_POPUP, 320, 5, 120, 40, "")
+            .item("EDIT", "", kEdit, WS_BORDER | WS_VISIBLE | WS_TABSTOP, 4, 4, 100, 12)
+            .bytes();
+    HWND hidden = CreateDialogIndirect(0, bytes.data(), 0, ControlsProc);
+    ASSERT_TRUE(hidden);
+    SetFocus(GetDlgItem(hidden, kEdit));
+    ShowWindow(hidden, SW_SHOW);
+    UpdateWindow(hidden);
+    pump(hidden);
+    EXPECT_TRUE(caret_drawn(GetDlgItem(hidden, kEdit)));
+    DestroyWindow(hidden);
+}
+
 TEST_F(ControlsTest, TheEditLimitCutsTypingAndReportsMaxText) {
     SendDlgItemMessage(dlg, kEdit, EM_LIMITTEXT, 5, 0);
     SetFocus(item(kEdit));

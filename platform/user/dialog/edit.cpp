@@ -171,11 +171,10 @@ void redraw_now(HWND hwnd) {
         if (s.focus)
             HideCaret(hwnd);
         draw(hwnd, dc.get(), s);
-        if (s.focus) {
-            place_caret(hwnd, dc.get(), s);
+        if (s.focus)
             ShowCaret(hwnd);
-        }
     }
+    place_caret(hwnd, dc.get(), s);
     ValidateRect(hwnd, nullptr);
 }
 
@@ -509,6 +508,7 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             CreateCaret(hwnd, 0, 1, static_cast<INT>(line_height(dc.get())));
         }
         redraw_now(hwnd);
+        ShowCaret(hwnd); // a new caret starts hidden
         notify(hwnd, EN_SETFOCUS);
         control_took_focus(hwnd);
         return 0;
