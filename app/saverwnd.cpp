@@ -173,6 +173,11 @@ void CSaverWnd::RepaintScreen() {
     // its area is cleared too.
     m_freshClips.clear();
     m_keptFrames.clear();
+    // A clip window still up (the AVI player keeps its last one until its next clip)
+    // would keep its picture, and whatever was drawn over it, through the clear.
+    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild != 0;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+        ::ShowWindow(hChild, SW_HIDE);
     InvalidateRect(nullptr, TRUE);
     UpdateWindow();
 }

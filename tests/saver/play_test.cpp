@@ -286,6 +286,31 @@ TEST(Screen, OverlapKeepsEarlierClipsUntilTheIntervalClearsTheScreen) {
     }
 }
 
+// The AVI player keeps its last clip's window until its next clip; without Overlap the
+// clear before an MPEG clip must still take that picture away, and the pictures drawn
+// over it since.
+TEST(Screen, WithoutOverlapTheClearRemovesAnAviClipThatAnMpegClipFollows) {
+    Saver s;
+    s.settings({"PlayType=0", "Random=0", "RandomPlacement=1", "Overlap=0"});
+    s.reel({kRedClip, "C:\\CLIPS\\GREEN.MPG", "C:\\CLIPS\\BLUE.MPG"});
+    s.saver("wait 1500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
+            "move 10 10\nwait 100\n");
+    const uint32_t colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("shot " + std::to_string(i));
+        const Shot shot = s.shot("s" + std::to_string(i) + ".png");
+        ASSERT_TRUE(shot.ok);
+        for (int j = 0; j < 3; ++j) {
+            int n = 0;
+            shot.box_of(colours[j], &n);
+            if (j == i)
+                EXPECT_GT(n, 0) << "the clip that plays";
+            else
+                EXPECT_EQ(n, 0) << "clip " << j;
+        }
+    }
+}
+
 // PlayType 1 with a 2-second interval: the backdrop first, then black from the first clip
 // that starts after more than 2 ticks, then the backdrop again.
 TEST(Screen, AlternatingBackdropChangesAtTheInterval) {
