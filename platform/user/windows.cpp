@@ -427,6 +427,9 @@ BOOL set_window_pos(Window* w, HWND after, int x, int y, int cx, int cy, UINT fl
     if (now_visible && (moved || sized || (flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED)))) {
         discard_bits_over(old_wr, w);
         discard_bits_over(w->wr, w);
+    } else if (was_visible && !now_visible) {
+        // What a saved-bits window above held of this one is gone with it.
+        discard_bits_over(old_wr, w);
     }
 
     if (!(flags & SWP_NOREDRAW)) {

@@ -121,6 +121,23 @@ TEST_F(PaintTest, SaveBitsRestoresThePixelsUnderneath) {
     DestroyWindow(pop);
     EXPECT_EQ(px(75, 75), kGreenPx);
     EXPECT_FALSE(GetUpdateRect(low, nullptr, FALSE));
+
+    // Two saved-bits windows, the lower one closed first (a dialog and its message box
+    // given up together): the upper one's bits held the lower one, so it repaints.
+    HWND first = make("SaveBits", WS_POPUP, 50, 50, 100, 100);
+    paint_color[first] = kBlue;
+    ShowWindow(first, SW_SHOW);
+    pump();
+    HWND second = make("SaveBits", WS_POPUP, 60, 60, 100, 100);
+    paint_color[second] = kRed;
+    ShowWindow(second, SW_SHOW);
+    pump();
+    ASSERT_EQ(px(75, 75), kRedPx);
+    DestroyWindow(first);
+    DestroyWindow(second);
+    pump();
+    EXPECT_EQ(px(75, 75), kGreenPx) << "no piece of the first window is left";
+    EXPECT_EQ(px(55, 55), kGreenPx);
 }
 
 TEST_F(PaintTest, ScrollWindowExMovesPixelsAndInvalidatesOnlyWhenAsked) {
