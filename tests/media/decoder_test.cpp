@@ -91,23 +91,23 @@ TEST(Decoder, SeeksToAFrameTime) {
 // half second.
 TEST(Decoder, SeeksInADetailedProgramStreamFromItsFirstPicture) {
     std::string path = (clips_dir() / "DETAIL.MPG").string();
-    sampledisc::ClipSpec clip;
-    clip.path = path;
-    clip.container = sampledisc::Container::Mpeg;
-    clip.width = 160;
-    clip.height = 120;
-    clip.fps = 25;
-    clip.frames = 100;
-    clip.draw = [](int index, uint32_t* px) {
+    sampledisc::ClipSpec job;
+    job.path = path;
+    job.container = sampledisc::Container::Mpeg;
+    job.width = 160;
+    job.height = 120;
+    job.fps = 25;
+    job.frames = 100;
+    job.draw = [](int index, uint32_t* px) {
         uint32_t seed = 1234u + static_cast<uint32_t>(index);
         for (int i = 0; i < 160 * 120; ++i) {
             seed = seed * 1103515245u + 12345u;
             px[i] = seed >> 8;
         }
     };
-    clip.sound = [](double t) { return 0.3 * std::sin(2 * 3.14159265 * 440 * t); };
+    job.sound = [](double t) { return 0.3 * std::sin(2 * 3.14159265 * 440 * t); };
     std::string error;
-    ASSERT_TRUE(sampledisc::encode_clip(clip, &error)) << error;
+    ASSERT_TRUE(sampledisc::encode_clip(job, &error)) << error;
 
     auto d = media::Decoder::open(path, &error);
     ASSERT_TRUE(d) << error;
