@@ -86,6 +86,21 @@ void CDibStateButton::LoadPicture(CDib& dib, LPCSTR lpszBaseName, LPCSTR lpszSuf
     dib.LoadFromResource(AfxGetInstanceHandle(), szName);
 }
 
+CDib* CDibStateButton::BeginStateDrawing(HDC hdc, UINT state) {
+    CRect rc;
+    GetClientRect(&rc);
+    const HRGN hClip = CreateRectRgnIndirect(&rc);
+    SelectClipRgn(hdc, hClip);
+    DeleteObject(hClip);
+    if ((state & ODS_SELECTED) && m_dibDown.IsValid())
+        return &m_dibDown;
+    if ((state & ODS_DISABLED) && m_dibGrey.IsValid()) {
+        SetTextColor(hdc, kDarkGrey);
+        return &m_dibGrey;
+    }
+    return nullptr;
+}
+
 void CDibStateButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     if (!(lpDrawItemStruct->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
         return;
@@ -228,17 +243,9 @@ void CDibButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     const UINT state = lpDrawItemStruct->itemState;
     CRect rc;
     GetClientRect(&rc);
-    const HRGN hClip = CreateRectRgnIndirect(&rc);
-    SelectClipRgn(hdc, hClip);
-    DeleteObject(hClip);
-
-    CDib* pDib = &m_dibUp;
-    if ((state & ODS_SELECTED) && m_dibDown.IsValid()) {
-        pDib = &m_dibDown;
-    } else if ((state & ODS_DISABLED) && m_dibGrey.IsValid()) {
-        pDib = &m_dibGrey;
-        SetTextColor(hdc, kDarkGrey);
-    }
+    CDib* pDib = BeginStateDrawing(hdc, state);
+    if (!pDib)
+        pDib = &m_dibUp;
     if (pDib->IsValid())
         pDib->Draw(hdc, m_ptPicture.x, m_ptPicture.y, FALSE);
     ExcludeClipRect(hdc, m_ptPicture.x, m_ptPicture.y, m_ptPicture.x + kButtonPictureWidth,

@@ -45,6 +45,10 @@ protected:
     // Loads base name + suffix into the picture (released first); a failed load leaves
     // it absent. lpszBaseName null: the window text when bound, else nothing.
     void LoadPicture(CDib& dib, LPCSTR lpszBaseName, LPCSTR lpszSuffix);
+    // Clips the item's DC to the client area and picks the picture for the drawing
+    // state: "D" when pressed, "G" (with the caption in dark grey) when disabled, each
+    // only when present. Returns null when neither applies, so a caller may pick its own.
+    CDib* BeginStateDrawing(HDC hdc, UINT state);
 
     BOOL OnEraseBkgnd(CDC* pDC);
     LRESULT OnClearState(WPARAM wParam, LPARAM lParam);

@@ -61,19 +61,9 @@ void CDibToggleButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     const UINT state = lpDrawItemStruct->itemState;
     CRect rc;
     GetClientRect(&rc);
-    const HRGN hClip = CreateRectRgnIndirect(&rc);
-    SelectClipRgn(hdc, hClip);
-    DeleteObject(hClip);
-
-    CDib* pDib = &m_dibUp;
-    if ((state & ODS_SELECTED) && m_dibDown.IsValid()) {
-        pDib = &m_dibDown;
-    } else if ((state & ODS_DISABLED) && m_dibGrey.IsValid()) {
-        pDib = &m_dibGrey;
-        SetTextColor(hdc, kDarkGrey);
-    } else if (m_bChecked == 1 && m_dibChecked.IsValid()) {
-        pDib = &m_dibChecked;
-    }
+    CDib* pDib = BeginStateDrawing(hdc, state);
+    if (!pDib)
+        pDib = (m_bChecked == 1 && m_dibChecked.IsValid()) ? &m_dibChecked : &m_dibUp;
     if (pDib->IsValid())
         pDib->Draw(hdc, m_ptPicture.x, m_ptPicture.y, FALSE);
     ExcludeClipRect(hdc, m_ptPicture.x, m_ptPicture.y, kTogglePictureWidth,
