@@ -8,7 +8,7 @@ packages=(
   libpng-dev libsodium-dev libmspack-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
