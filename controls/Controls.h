@@ -1,7 +1,7 @@
 // The control toolkit in one include.
 #pragma once
 
-#include "dibbutton.h"
-#include "draw3d.h"
-#include "spin.h"
-#include "toggles.h"
+#include "controls/DibButton.h"
+#include "controls/DibToggleButton.h"
+#include "controls/Draw3d.h"
+#include "controls/SpinControl.h"
