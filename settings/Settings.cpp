@@ -1,5 +1,5 @@
 // WriteProfileUInt: every integer setting of the program is written through here.
-#include "app/settings.h"
+#include "settings/Settings.h"
 
 BOOL WriteProfileUInt(LPCSTR lpszSection, LPCSTR lpszKey, UINT value, LPCSTR lpszFile) {
     char szText[12];

@@ -3,7 +3,7 @@
 // group them in dialog templates.
 #pragma once
 
-#include "dibbutton.h"
+#include "controls/DibButton.h"
 
 class CDibToggleButton : public CDibCaptionButton {
     DECLARE_DYNAMIC(CDibToggleButton)

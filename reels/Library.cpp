@@ -1,5 +1,5 @@
 // LoadClipList, ReadCatalogue, ScanMovieDirectory and the DOS search they use.
-#include "library.h"
+#include "reels/Library.h"
 
 #include <cstring>
 #include <string>
@@ -11,9 +11,9 @@
 #include "classlib/cstring.h"
 #include "classlib/winapp.h"
 #include "dosfind.h"
-#include "movie.h"
-#include "paths.h"
-#include "settings.h"
+#include "reels/Movie.h"
+#include "reels/Paths.h"
+#include "reels/settings.h"
 
 namespace {
 

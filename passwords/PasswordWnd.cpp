@@ -1,13 +1,13 @@
 // The window procedures of the password dialog classes, their bitmap buttons and the
 // password timer that gives the saver-mode dialogs up when the time allowed is over.
-#include "app/passwordwnd.h"
+#include "passwords/PasswordWnd.h"
 
 #include <memory>
 
+#include "controls/DibButton.h"
 #include <classlib/classlib.h>
-#include <controls/dibbutton.h>
 
-#include "app/saverwnd.h"
+#include "saver/SaverWnd.h"
 
 namespace {
 

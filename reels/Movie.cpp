@@ -1,12 +1,12 @@
 // CMovie, CMovieList and the reel file's reader and writer.
-#include "movie.h"
+#include "reels/Movie.h"
 
 #include <cstring>
 #include <string>
 
-#include "copy.h"
-#include "dib.h"
-#include "paths.h"
+#include "pictures/Dib.h"
+#include "reels/ClipCopy.h"
+#include "reels/Paths.h"
 
 IMPLEMENT_SERIAL(CMovie, CObject, 0)
 IMPLEMENT_SERIAL(CMovieList, CObList, 0)

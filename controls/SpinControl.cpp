@@ -1,10 +1,10 @@
 // The spin control with its numeric field and arrow keys, and the label.
-#include "spin.h"
+#include "controls/SpinControl.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "draw3d.h"
+#include "controls/Draw3d.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // CConfigDialog: the configuration dialog of the framework and the editor's base.
-#include "app/configdialog.h"
+#include "framework/ConfigDialog.h"
 
 #include <scrnsave.h>
 
-#include "app/settings.h"
+#include "settings/Settings.h"
 
 IMPLEMENT_DYNAMIC(CConfigDialog, CDialog)
 

@@ -1,15 +1,15 @@
 // CSaverApp: the program's application class.
-#include "app/saverapp.h"
+#include "app/SaverApp.h"
 
 #include <new>
 
 #include <scrnsave.h>
 
-#include "app/saverwnd.h"
-#include "controls/toggles.h"
+#include "controls/DibToggleButton.h"
 #include "editor/AboutBox.h"
 #include "editor/EditorWnd.h"
 #include "reels/settings.h"
+#include "saver/SaverWnd.h"
 
 IMPLEMENT_DYNAMIC(CSaverApp, CScreenSaverApp)
 

@@ -1,5 +1,5 @@
 // Splitting and joining DOS paths.
-#include "paths.h"
+#include "reels/Paths.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // CScreenSaverApp: start-up and shut-down of the program in both modes, and the entry
 // points that the screen-saver library calls.
-#include "app/screensaverapp.h"
+#include "framework/ScreenSaverApp.h"
 
 #include <new>
 
 #include <scrnsave.h>
 
-#include "app/configdialog.h"
-#include "app/screensaverwnd.h"
+#include "framework/ConfigDialog.h"
+#include "framework/ScreenSaverWnd.h"
 
 IMPLEMENT_DYNAMIC(CScreenSaverApp, CWinApp)
 

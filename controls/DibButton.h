@@ -15,7 +15,7 @@
 #include <windows.h>
 
 #include "classlib/classlib.h"
-#include "dib.h"
+#include "pictures/Dib.h"
 
 // Sent from one bitmap control to another: drop the default look (push buttons) or
 // uncheck (radio buttons); check boxes ignore it.

@@ -1,5 +1,5 @@
 // CDib: loading with header completion and size checks, palettes, drawing, copying.
-#include "dib.h"
+#include "pictures/Dib.h"
 
 #include <cstdlib>
 #include <cstring>

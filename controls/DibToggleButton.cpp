@@ -1,7 +1,7 @@
 // Bitmap check boxes and radio buttons.
-#include "toggles.h"
+#include "controls/DibToggleButton.h"
 
-#include "draw3d.h"
+#include "controls/Draw3d.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // CBackdrop: loading the saver's backdrop picture, its frame position and painting it.
-#include "backdrop.h"
+#include "backdrops/Backdrop.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // CScreenSaverWnd: the class-library object of the screen-saver library's window.
-#include "app/screensaverwnd.h"
+#include "framework/ScreenSaverWnd.h"
 
 #include <scrnsave.h>
 

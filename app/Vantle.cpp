@@ -2,7 +2,7 @@
 // ordinal, and the application object.
 #include <scrnsave.h>
 
-#include "app/saverapp.h"
+#include "app/SaverApp.h"
 
 namespace {
 

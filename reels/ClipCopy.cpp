@@ -1,5 +1,5 @@
 // CopyToMovieDirectory: the clip copy of reel and catalogue storing.
-#include "copy.h"
+#include "reels/ClipCopy.h"
 
 #include <cctype>
 #include <string>
@@ -7,8 +7,8 @@
 #include <windows.h>
 
 #include "lzexpand.h"
-#include "paths.h"
-#include "settings.h"
+#include "reels/Paths.h"
+#include "reels/settings.h"
 
 BOOL CopyNoticeShown = 0;
 

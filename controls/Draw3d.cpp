@@ -1,5 +1,5 @@
 // The 3-D helpers of the control toolkit.
-#include "draw3d.h"
+#include "controls/Draw3d.h"
 
 #include <cstring>
 

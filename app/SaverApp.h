@@ -2,7 +2,7 @@
 // when the program loads with the display name "Vantle Screen Saver".
 #pragma once
 
-#include "app/screensaverapp.h"
+#include "framework/ScreenSaverApp.h"
 
 class CSaverApp : public CScreenSaverApp {
     DECLARE_DYNAMIC(CSaverApp)

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "draw3d.h"
-#include "toggles.h"
+#include "controls/DibToggleButton.h"
+#include "controls/Draw3d.h"
 
 namespace {
 

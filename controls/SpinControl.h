@@ -2,7 +2,7 @@
 // that step the value while held) and the label drawn in the toolkit's small font.
 #pragma once
 
-#include "dibbutton.h"
+#include "controls/DibButton.h"
 
 constexpr UINT IDC_SPIN_UP = 100;
 constexpr UINT IDC_SPIN_DOWN = 101;

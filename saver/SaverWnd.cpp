@@ -1,19 +1,19 @@
 // CSaverWnd: the saver window object and its play loop.
-#include "app/saverwnd.h"
+#include "saver/SaverWnd.h"
 
 #include <algorithm>
 #include <new>
 
-#include <backdrops/backdrop.h>
-#include <playback/MoviePlayer.h>
-#include <playback/Random.h>
-#include <reels/library.h>
-#include <reels/movie.h>
-#include <reels/settings.h>
+#include "backdrops/Backdrop.h"
+#include "playback/MoviePlayer.h"
+#include "playback/Random.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
+#include "reels/settings.h"
 
-#include "app/install.h"
-#include "app/passwordwnd.h"
-#include "app/settings.h"
+#include "app/Install.h"
+#include "passwords/PasswordWnd.h"
+#include "settings/Settings.h"
 
 IMPLEMENT_DYNAMIC(CSaverWnd, CScreenSaverWnd)
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include <playback/PlayerSelector.h>
+#include "playback/PlayerSelector.h"
 
-#include "app/screensaverwnd.h"
+#include "framework/ScreenSaverWnd.h"
 
 class CBackdrop;
 

@@ -1,12 +1,12 @@
 // The bitmap push buttons, the arrow button with its repeat loop and the animated picture.
-#include "dibbutton.h"
+#include "controls/DibButton.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "draw3d.h"
-#include "spin.h"
+#include "controls/Draw3d.h"
+#include "controls/SpinControl.h"
 
 namespace {
 

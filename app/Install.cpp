@@ -1,5 +1,5 @@
 // The program's first-run installation steps: backdrops, their settings, the sample disc.
-#include "app/install.h"
+#include "app/Install.h"
 
 #include <unistd.h>
 

@@ -10,7 +10,7 @@
 
 #include "classlib/dc.h"
 #include "classlib/object.h"
-#include "dib.h"
+#include "pictures/Dib.h"
 
 class CBackdrop : public CObject {
     DECLARE_DYNAMIC(CBackdrop)
