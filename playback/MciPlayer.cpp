@@ -14,8 +14,11 @@ namespace player_mci {
 void SetWindow(UINT wDeviceID, HWND hWnd) {
     MCI_ANIM_WINDOW_PARMS p{};
     p.hWnd = hWnd;
+    // KeepAspect 0 gives the classic stretch over the whole window.
+    const DWORD dwFit =
+        GetPlayerSetting("KeepAspect", 1) ? MCI_ANIM_WINDOW_KEEP_ASPECT : MCI_ANIM_WINDOW_FILL;
     ::mciSendCommand(wDeviceID, MCI_WINDOW,
-                     MCI_WAIT | MCI_ANIM_WINDOW_HWND | MCI_ANIM_WINDOW_ENABLE_STRETCH,
+                     MCI_WAIT | MCI_ANIM_WINDOW_HWND | MCI_ANIM_WINDOW_ENABLE_STRETCH | dwFit,
                      reinterpret_cast<DWORD_PTR>(&p));
 }
 
