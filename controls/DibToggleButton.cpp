@@ -7,6 +7,7 @@ namespace {
 
 constexpr int kTogglePictureWidth = 18;
 constexpr int kTogglePictureHeight = 20;
+constexpr LRESULT kPushedState = 0x0004; // BM_GETSTATE: pressed
 
 } // namespace
 
@@ -112,10 +113,19 @@ BEGIN_MESSAGE_MAP(CDibCheckBox, CDibToggleButton)
 END_MESSAGE_MAP()
 // clang-format on
 
+// The box toggles only when the button's own processing is about to complete a press of
+// it (and then tells the dialog), so that the picture, the notification and the dialog's
+// copy of the option change together: a release that began elsewhere changes nothing.
+BOOL CDibCheckBox::PressCompletes(BOOL bMouse) {
+    const BOOL bPushed = (SendMessage(BM_GETSTATE) & kPushedState) != 0;
+    const BOOL bCaptured = ::GetCapture() == m_hWnd; // a mouse press holds the capture
+    return bPushed && (bMouse ? bCaptured : !bCaptured);
+}
+
 void CDibCheckBox::OnLButtonUp(UINT nFlags, CPoint point) {
     CRect rc;
     GetClientRect(&rc);
-    if (rc.PtInRect(point))
+    if (rc.PtInRect(point) && PressCompletes(TRUE))
         Toggle();
     CDibToggleButton::OnLButtonUp(nFlags, point);
 }
@@ -129,7 +139,7 @@ void CDibCheckBox::OnLButtonDblClk(UINT nFlags, CPoint point) {
 }
 
 void CDibCheckBox::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    if (nChar == VK_SPACE)
+    if (nChar == VK_SPACE && PressCompletes(FALSE))
         Toggle();
     CDibToggleButton::OnKeyUp(nChar, nRepCnt, nFlags);
 }

@@ -31,7 +31,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Toggles on a release of the left button inside it and of the space bar.
+// Toggles when a press of it completes: the left button or the space bar pressed on it
+// and released there, or its mnemonic.
 class CDibCheckBox : public CDibToggleButton {
     DECLARE_DYNAMIC(CDibCheckBox)
 
@@ -39,6 +40,9 @@ public:
     explicit CDibCheckBox(LPCSTR lpszBaseName) : CDibToggleButton(lpszBaseName) {}
 
 protected:
+    // Whether the release now handled completes a press of this box (by the mouse, or
+    // else by the space bar).
+    BOOL PressCompletes(BOOL bMouse);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
