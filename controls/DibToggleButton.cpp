@@ -151,11 +151,13 @@ IMPLEMENT_DYNAMIC(CDibRadioButton, CDibToggleButton)
 // clang-format off
 BEGIN_MESSAGE_MAP(CDibRadioButton, CDibToggleButton)
     ON_WM_SETFOCUS()
+    ON_WM_LBUTTONUP()
     ON_MESSAGE(WM_CLEARSTATE, OnClearState)
 END_MESSAGE_MAP()
 // clang-format on
 
 void CDibRadioButton::OnSetFocus(CWnd* pOldWnd) {
+    const BOOL bNewlyChecked = m_bChecked != 1;
     m_bChecked = TRUE;
     const HWND hWnd = m_hWnd;
     const HWND hDlg = ::GetParent(hWnd);
@@ -171,6 +173,33 @@ void CDibRadioButton::OnSetFocus(CWnd* pOldWnd) {
         }
     }
     CWnd::OnSetFocus(pOldWnd);
+    // A choice the dialog has not heard of (the arrow keys, Tab, a mnemonic) is told as a
+    // click is, or the dialog would keep and save the old one. A mouse press holds the
+    // capture here; its release tells.
+    if (bNewlyChecked && ::IsWindow(hWnd)) {
+        if (::GetCapture() == hWnd)
+            m_bCheckedByPress = TRUE;
+        else
+            NotifyClicked();
+    }
+}
+
+void CDibRadioButton::OnLButtonUp(UINT nFlags, CPoint point) {
+    const BOOL bPending = m_bCheckedByPress;
+    m_bCheckedByPress = FALSE;
+    const BOOL bClicks = (SendMessage(BM_GETSTATE) & kPushedState) != 0;
+    const HWND hWnd = m_hWnd;
+    CDibToggleButton::OnLButtonUp(nFlags, point);
+    // A press that checked the button but was released outside it still chose it.
+    if (bPending && !bClicks && ::IsWindow(hWnd))
+        NotifyClicked();
+}
+
+void CDibRadioButton::NotifyClicked() {
+    const HWND hDlg = ::GetParent(m_hWnd);
+    if (hDlg != 0)
+        ::SendMessage(hDlg, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID()),
+                      MAKELONG(m_hWnd, BN_CLICKED));
 }
 
 LRESULT CDibRadioButton::OnClearState(WPARAM, LPARAM) {

@@ -50,7 +50,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Checked by receiving the focus, which clears the rest of its dialog group.
+// Checked by receiving the focus, which clears the rest of its dialog group. Being
+// checked that way tells the dialog (BN_CLICKED) as a click does: at once for the keys,
+// at the release for a press of the mouse.
 class CDibRadioButton : public CDibToggleButton {
     DECLARE_DYNAMIC(CDibRadioButton)
 
@@ -59,6 +61,11 @@ public:
 
 protected:
     void OnSetFocus(CWnd* pOldWnd);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void NotifyClicked();
+
+    // A mouse press checked the button: its release tells the dialog, click or not.
+    BOOL m_bCheckedByPress = FALSE;
     LRESULT OnClearState(WPARAM wParam, LPARAM lParam); // unchecks, redraws the picture
 
     DECLARE_MESSAGE_MAP()

@@ -377,3 +377,37 @@ TEST(Setup, CheckBoxesToggleByMnemonicAndNotByAStrayRelease) {
 }
 
 } // namespace
+
+namespace {
+
+// Setup's Choose Backdrop button, and the preview of the Choose Backdrop dialog above it.
+const std::string kOpenBackdrops =
+    std::string(kAfterSplash) + Click(197 * 2 + 35, 326 + 19) + "wait 300\nclick 495 260\n";
+const Box kBackdropPreview{72 + 4 + 174, 73 + kClientTop + 14, 72 + 4 + 174 + 224,
+                           73 + kClientTop + 14 + 180};
+
+int DifferentPixels(const saver_test::Shot& a, const saver_test::Shot& b, const Box& area) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+// The arrow keys choose a backdrop as a click does: the preview shows it and OK saves it.
+TEST(Backdrops, AnArrowKeyChoosesTheNextBackdrop) {
+    Editor s;
+    s.settings({"Background=0"});
+    s.editor(kOpenBackdrops + "wait 300\nshot theatre.png\nkey DOWN\nwait 300\n" +
+             "shot television.png\nkey RETURN\nwait 300\nkey ESCAPE\nwait 200\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const saver_test::Shot theatre = s.shot("theatre.png"), television = s.shot("television.png");
+    ASSERT_TRUE(theatre.ok && television.ok);
+    EXPECT_GT(DifferentPixels(theatre, television, kBackdropPreview),
+              kBackdropPreview.width() * kBackdropPreview.height() / 4);
+    const auto writes = s.writes("Background");
+    ASSERT_EQ(writes.size(), 1u) << s.trace_text;
+    EXPECT_EQ(writes[0].str("value"), "1");
+}
+
+} // namespace
