@@ -110,8 +110,9 @@ protected:
 };
 
 TEST_F(EditorPathTest, ReelSwitchWritesTheOldReelAndStartsAnEmptyOne) {
-    // Both directories make the library at first: 11 clips, more than a page.
-    EXPECT_EQ(editor_->m_wndLibrary.GetCount(), 11);
+    // Both directories make the library at first: 9 clips, more than a page (A and B of
+    // C:\MORE have the names C:\CLIPS lists, and each name shows once).
+    EXPECT_EQ(editor_->m_wndLibrary.GetCount(), 9);
     Command(IDC_INSERT);
     ASSERT_EQ(editor_->m_wndReel.GetCount(), 1);
     const std::string first = editor_->m_wndReel.GetClipAt(0)->m_lpszPath;
