@@ -16,8 +16,8 @@
 #include "host/host.h"
 #include "kernel/resources.h"
 #include "playback/MoviePlayer.h"
-#include "reels/copy.h"
-#include "reels/movie.h"
+#include "reels/ClipCopy.h"
+#include "reels/Movie.h"
 #include "user/dialog/dialog.h"
 
 #include <unistd.h>

@@ -1,0 +1,191 @@
+// CMovie, CMovieList and the reel file's reader and writer.
+#include "reels/Movie.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pictures/Dib.h"
+#include "reels/ClipCopy.h"
+#include "reels/Paths.h"
+
+IMPLEMENT_SERIAL(CMovie, CObject, 0)
+IMPLEMENT_SERIAL(CMovieList, CObList, 0)
+
+namespace {
+
+// Bytes moved between a reel file and its archive at a time.
+constexpr int kArchiveBufferSize = 16384;
+// The longest string the archive format carries for the class library's strings; a path
+// length beyond it is not a path that was ever written.
+constexpr DWORD kMaxStoredString = 0x7FFF;
+
+LPSTR duplicate(LPCSTR s) {
+    const size_t n = std::strlen(s);
+    auto* p = new char[n + 1];
+    std::memcpy(p, s, n + 1);
+    return p;
+}
+
+} // namespace
+
+CMovie::CMovie() = default;
+
+CMovie::CMovie(LPCSTR lpszPath) {
+    if (lpszPath != nullptr && *lpszPath != '\0') {
+        m_lpszPath = duplicate(lpszPath);
+    }
+}
+
+CMovie::CMovie(const CMovie& src) : CObject(src) {
+    if (src.m_lpszPath != nullptr && *src.m_lpszPath != '\0') {
+        m_lpszPath = duplicate(src.m_lpszPath);
+    }
+    m_pPicture = new CDib;
+    if (src.m_pPicture != nullptr) {
+        m_pPicture->CopyFrom(*src.m_pPicture);
+    }
+}
+
+CMovie::~CMovie() {
+    delete[] m_lpszPath;
+    delete m_pPicture;
+}
+
+void CMovie::DrawPicture(HDC hdc, int x, int y) {
+    if (m_pPicture != nullptr && m_pPicture->IsValid()) {
+        m_pPicture->Draw(hdc, x, y, FALSE);
+        return;
+    }
+    const PathParts parts = SplitPath(m_lpszPath ? m_lpszPath : "");
+    if (m_lpszPath != nullptr) {
+        // Tried at every drawing, so a picture that appears later is picked up.
+        const std::string picture = MakePath(parts.drive, parts.dir, parts.fname, ".bmp");
+        delete m_pPicture;
+        m_pPicture = new CDib(picture.size() <= kMaxPathChars ? picture.c_str() : nullptr);
+        if (m_pPicture->IsValid()) {
+            m_pPicture->Draw(hdc, x, y, FALSE);
+            return;
+        }
+    }
+    RECT rc{static_cast<INT>(x), static_cast<INT>(y), static_cast<INT>(x + kPictureWidth),
+            static_cast<INT>(y + kPictureHeight)};
+    FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const std::string name = parts.fname + parts.ext;
+    DrawText(hdc, name.c_str(), -1, &rc, DT_VCENTER);
+}
+
+void CMovie::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        char path[kMaxPathChars + 1] = "";
+        CopyToMovieDirectory(m_lpszPath ? m_lpszPath : "", path);
+        const size_t n = std::strlen(path);
+        WriteStringLength(ar, static_cast<DWORD>(n));
+        ar.Write(path, static_cast<UINT>(n));
+        return;
+    }
+    const DWORD n = ReadStringLength(ar);
+    if (n > kMaxPathChars) {
+        // Every user of a clip holds its path in a 260-byte buffer, so this entry cannot be
+        // taken in; the rest of the file may well be sound. The text is passed over and the
+        // clip stays without a path, which the list reads as "leave this one out". A length
+        // beyond what any string of the format holds is no path at all.
+        if (n > kMaxStoredString) {
+            AfxThrowArchiveException(CArchiveException::generic);
+        }
+        char chunk[256];
+        for (DWORD done = 0; done < n;) {
+            const UINT want = static_cast<UINT>(std::min<DWORD>(sizeof chunk, n - done));
+            if (ar.Read(chunk, want) != want) {
+                AfxThrowArchiveException(CArchiveException::endOfFile);
+            }
+            done += want;
+        }
+        delete[] m_lpszPath;
+        m_lpszPath = nullptr;
+        return;
+    }
+    char path[kMaxPathChars + 1];
+    if (ar.Read(path, static_cast<UINT>(n)) != n) {
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    }
+    path[n] = '\0';
+    delete[] m_lpszPath;
+    m_lpszPath = new char[n + 1];
+    std::memcpy(m_lpszPath, path, n + 1);
+}
+
+CMovieList::~CMovieList() {
+    while (!IsEmpty()) {
+        delete static_cast<CMovie*>(RemoveHead());
+    }
+}
+
+void CMovieList::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << static_cast<WORD>(GetCount());
+        for (POSITION pos = GetHeadPosition(); pos != nullptr;) {
+            ar.WriteObject(GetNext(pos));
+        }
+        return;
+    }
+    WORD nCount = 0;
+    ar >> nCount;
+    // Entries left out (a path too long to take in) live until the whole list is read: a
+    // later reference to one of them points at it through the archive.
+    std::vector<std::unique_ptr<CMovie>> leftOut;
+    while (nCount-- > 0) {
+        BOOL bReference = FALSE;
+        CObject* pOb = ar.ReadObject(RUNTIME_CLASS(CMovie), &bReference);
+        if (pOb == nullptr) {
+            // A list never holds an empty entry; one in the data means damage.
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        }
+        auto* pMovie = static_cast<CMovie*>(pOb);
+        if (bReference) {
+            pMovie = new CMovie(*pMovie);
+        }
+        if (pMovie->m_lpszPath == nullptr) {
+            if (!bReference) {
+                leftOut.emplace_back(pMovie);
+            } else {
+                delete pMovie;
+            }
+            continue;
+        }
+        AddTail(pMovie);
+    }
+}
+
+void WriteClipList(CFile* pFile, CMovieList* pList) {
+    CArchive ar(pFile, CArchive::store, kArchiveBufferSize);
+    try {
+        ar.WriteObject(pList);
+        ar.Close();
+    } catch (...) {
+        ar.Abort();
+        throw;
+    }
+}
+
+CMovieList* ReadClipList(CFile* pFile) {
+    CArchive ar(pFile, CArchive::load, kArchiveBufferSize);
+    CObject* pOb = ar.ReadObject(RUNTIME_CLASS(CMovieList));
+    if (pOb == nullptr) {
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    }
+    ar.Abort(); // nothing to give back: the file is closed by the caller
+    return static_cast<CMovieList*>(pOb);
+}
+
+void SaveClipList(LPCSTR lpszPath, CMovieList* pList) {
+    CFile file;
+    CFileException error;
+    if (!file.Open(lpszPath, CFile::modeCreate | CFile::modeWrite | CFile::modeReplace, &error)) {
+        throw error;
+    }
+    WriteClipList(&file, pList); // on a throw, the file's destructor drops the temporary
+    file.Close();
+}
