@@ -11,8 +11,8 @@
 #include "editor/PreviewWnd.h"
 #include "reels/Library.h"
 #include "reels/Movie.h"
-#include "reels/settings.h"
 #include "resources/strips.h"
+#include "settings/Settings.h"
 
 #include "pictures/Dib.h"
 
@@ -533,8 +533,8 @@ BOOL CFilmStrip::StoreList(LPCSTR lpszPath) {
 
 void CFilmStrip::SaveReel() {
     char szPath[260];
-    GetPrivateProfileString(ReelSettingsSection(), "ReelPath", "", szPath, sizeof szPath,
-                            ReelSettingsFile());
+    GetPrivateProfileString(SettingsSection(), "ReelPath", "", szPath, sizeof szPath,
+                            SettingsFile());
     if (!szPath[0]) {
         char szWin[260];
         GetWindowsDirectory(szWin, sizeof szWin);
@@ -562,8 +562,8 @@ void CFilmStrip::WriteCatalogue() {
         std::strcat(szName, "m");
     }
     char szDir[256];
-    GetPrivateProfileString(ReelSettingsSection(), "MoviePath", "", szDir, sizeof szDir,
-                            ReelSettingsFile());
+    GetPrivateProfileString(SettingsSection(), "MoviePath", "", szDir, sizeof szDir,
+                            SettingsFile());
     size_t n = std::strlen(szDir);
     char szPath[300];
     std::snprintf(szPath, sizeof szPath, "%s%s%s.vcl", szDir,

@@ -7,8 +7,8 @@
 #include "editor/PreviewWnd.h"
 #include "reels/Library.h"
 #include "reels/Movie.h"
-#include "reels/settings.h"
 #include "resources/strips.h"
+#include "settings/Settings.h"
 
 IMPLEMENT_DYNAMIC(CLibraryStrip, CFilmStrip)
 
@@ -212,9 +212,9 @@ void CLibraryStrip::View() {
 void CLibraryStrip::SetPath(LPCSTR lpszPath) {
     delete m_pList;
     m_pList = nullptr;
-    WritePrivateProfileString(ReelSettingsSection(), "MoviePath", lpszPath ? lpszPath : "",
-                              ReelSettingsFile());
-    WritePrivateProfileString(ReelSettingsSection(), "CDROMPath", "", ReelSettingsFile());
+    WritePrivateProfileString(SettingsSection(), "MoviePath", lpszPath ? lpszPath : "",
+                              SettingsFile());
+    WritePrivateProfileString(SettingsSection(), "CDROMPath", "", SettingsFile());
     m_pList = LoadClipList(nullptr, TRUE);
     m_nSel = GetCount() > 0 ? 0 : -1;
     m_nTop = 0;

@@ -7,7 +7,7 @@
 #include "pictures/Dib.h"
 #include "reels/Library.h"
 #include "reels/Movie.h"
-#include "reels/settings.h"
+#include "settings/Settings.h"
 
 IMPLEMENT_DYNAMIC(CReelStrip, CFilmStrip)
 
@@ -286,8 +286,8 @@ void CReelStrip::SetPath(LPCSTR lpszPath) {
     SaveReel();
     delete m_pList;
     m_pList = nullptr;
-    WritePrivateProfileString(ReelSettingsSection(), "ReelPath", lpszPath ? lpszPath : "",
-                              ReelSettingsFile());
+    WritePrivateProfileString(SettingsSection(), "ReelPath", lpszPath ? lpszPath : "",
+                              SettingsFile());
     m_pList = LoadClipList("ReelPath", TRUE);
     m_nScroll = 0;
     if (GetCount() > 0) {

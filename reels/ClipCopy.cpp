@@ -8,7 +8,7 @@
 
 #include "lzexpand.h"
 #include "reels/Paths.h"
-#include "reels/settings.h"
+#include "settings/Settings.h"
 
 BOOL CopyNoticeShown = 0;
 
@@ -57,8 +57,8 @@ void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
     const std::string path = lpszOut;
     const PathParts parts = SplitPath(path);
 
-    const LPCSTR section = ReelSettingsSection();
-    const LPCSTR file = ReelSettingsFile();
+    const LPCSTR section = SettingsSection();
+    const LPCSTR file = SettingsFile();
     char moviePath[261] = "";
     GetPrivateProfileString(section, "MoviePath", "", moviePath, sizeof moviePath, file);
 

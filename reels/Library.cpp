@@ -13,7 +13,7 @@
 #include "dosfind.h"
 #include "reels/Movie.h"
 #include "reels/Paths.h"
-#include "reels/settings.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ ReelErrorProc g_errorProc = ShowReelError;
 
 std::string setting(LPCSTR key, LPCSTR def, int size) {
     std::string buffer(static_cast<size_t>(size), '\0');
-    const INT n = GetPrivateProfileString(ReelSettingsSection(), key, def, buffer.data(),
-                                          static_cast<INT>(size), ReelSettingsFile());
+    const INT n = GetPrivateProfileString(SettingsSection(), key, def, buffer.data(),
+                                          static_cast<INT>(size), SettingsFile());
     buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return buffer;
 }

@@ -62,5 +62,5 @@ private:
     std::vector<RECT> m_keptFrames;
 };
 
-// The saver window object while it exists (the password dialog windows reach it here).
+// The saver window object while it exists.
 extern CSaverWnd* g_pSaverWnd;
