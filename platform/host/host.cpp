@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint32_t kPresentIntervalMs = 16; // present at least this often while busy
 constexpr uint32_t kForever = UINT32_MAX;
+constexpr uint32_t kPollPumpMs = 4;   // polling looks at the display's input this often
 constexpr size_t kMaxDirtyRects = 32; // beyond this, one bounding rectangle is cheaper
 
 using SteadyClock = std::chrono::steady_clock;
@@ -53,6 +54,7 @@ struct State {
     std::mutex dirty_mutex;
     std::vector<Rect> dirty;
     uint32_t last_present = 0;
+    uint32_t last_pump = 0;
     // What the last presentations showed: a rectangle redrawn with the same pixels (the
     // backdrop repainted before each clip, a still frame) is not presented again.
     std::vector<uint32_t> shown;
@@ -450,9 +452,14 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out) {
 bool poll_event(InputEvent* out) {
     State& s = g();
     if (s.display) {
-        if (now_ms() - s.last_present >= kPresentIntervalMs)
+        uint32_t now = now_ms();
+        if (now - s.last_present >= kPresentIntervalMs)
             present_now();
-        s.display->pump(0);
+        // A loop that polls without waiting would ask the X server each time round.
+        if (now - s.last_pump >= kPollPumpMs || now < s.last_pump) {
+            s.display->pump(0);
+            s.last_pump = now;
+        }
     }
     if (take(out))
         return true;
