@@ -136,13 +136,18 @@ void save_record() {
     }
 }
 
-// The first free alias for the long name `cp`.
-std::string make_alias(std::string_view cp, const std::unordered_set<std::string>& taken) {
-    std::string_view base = cp, ext;
+// The parts an alias is made of: the stem (the name up to its last dot) and the
+// extension, without blanks and dots, upper case, with '_' for what a short name cannot
+// hold; at most eight and three characters.
+// *whole says whether the stem itself is a short name's first part (only the extension
+// is too long).
+void alias_parts(std::string_view cp, std::string* stem, std::string* base, std::string* ext,
+                 bool* whole = nullptr) {
+    std::string_view b = cp, e;
     const size_t dot = cp.rfind('.');
     if (dot != std::string_view::npos && dot > 0) {
-        base = cp.substr(0, dot);
-        ext = cp.substr(dot + 1);
+        b = cp.substr(0, dot);
+        e = cp.substr(dot + 1);
     }
     auto clean = [](std::string_view s, size_t max) {
         std::string out;
@@ -155,21 +160,19 @@ std::string make_alias(std::string_view cp, const std::unordered_set<std::string
         }
         return out;
     };
-    std::string b = clean(base, 8);
-    const std::string e = clean(ext, 3);
-    if (b.empty()) {
-        b = "_";
+    *stem = upper(b);
+    *base = clean(b, 8);
+    *ext = clean(e, 3);
+    if (whole) {
+        *whole = !b.empty() && b.size() <= 8 && *base == *stem;
     }
-    for (unsigned n = 1;; ++n) {
-        const std::string tail = "~" + std::to_string(n);
-        std::string alias = b.substr(0, std::min(b.size(), 8 - tail.size())) + tail;
-        if (!e.empty()) {
-            alias += "." + e;
-        }
-        if (!taken.count(alias)) {
-            return alias;
-        }
+    if (base->empty()) {
+        *base = "_";
     }
+}
+
+std::string with_ext(const std::string& base, const std::string& ext) {
+    return ext.empty() ? base : base + "." + ext;
 }
 
 struct LongName {
@@ -224,7 +227,16 @@ Folder* build(const std::string& dir, const struct stat& st) {
     const auto old_it = g_record.folders.find(dir);
     const AliasMap old = old_it == g_record.folders.end() ? AliasMap{} : old_it->second;
     AliasMap now;
+    // Files of one stem share the numbered part ("clip.mp4" and "clip.bmp" are
+    // CLIP~1.MP4 and CLIP~1.BMP), so that a clip's picture is found beside its alias.
+    std::unordered_map<std::string, std::string> stem_base; // stem -> "MYHOLI~1"
+    std::unordered_map<std::string, std::string> base_stem; // "MYHOLI~1" -> stem
     auto give = [&](const LongName& n, const std::string& alias) {
+        std::string stem, base, ext;
+        alias_parts(n.cp, &stem, &base, &ext);
+        const std::string numbered = alias.substr(0, alias.find('.'));
+        stem_base.emplace(stem, numbered);
+        base_stem.emplace(numbered, stem);
         taken.insert(alias);
         f.by_alias[alias] = n.host_name;
         f.alias_of[n.host_name] = alias;
@@ -239,8 +251,33 @@ Folder* build(const std::string& dir, const struct stat& st) {
         }
     }
     for (const LongName& n : longs) {
-        if (!f.alias_of.count(n.host_name)) {
-            give(n, make_alias(n.cp, taken));
+        if (f.alias_of.count(n.host_name)) {
+            continue;
+        }
+        std::string stem, base, ext;
+        bool whole = false;
+        alias_parts(n.cp, &stem, &base, &ext, &whole);
+        // A stem that fits keeps its letters: only the extension is cut ("clip.webm" is
+        // CLIP.WEB), so the clip's 8.3 picture "clip.bmp" still pairs with it.
+        if (whole && !taken.count(with_ext(base, ext)) && !base_stem.count(base)) {
+            give(n, with_ext(base, ext));
+            continue;
+        }
+        if (auto sb = stem_base.find(stem);
+            sb != stem_base.end() && !taken.count(with_ext(sb->second, ext))) {
+            give(n, with_ext(sb->second, ext));
+            continue;
+        }
+        for (unsigned k = 1;; ++k) {
+            const std::string tail = "~" + std::to_string(k);
+            const std::string numbered =
+                base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
+            auto owner = base_stem.find(numbered);
+            if ((owner == base_stem.end() || owner->second == stem) &&
+                !taken.count(with_ext(numbered, ext))) {
+                give(n, with_ext(numbered, ext));
+                break;
+            }
         }
     }
     if (now != old) {

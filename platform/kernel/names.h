@@ -4,9 +4,11 @@
 //
 // A host name fits when it is a DOS 8.3 name (one to eight characters, at most one dot
 // and three after it, no blank, none of + , ; = [ ], only characters code page 437 can
-// hold). Any other visible name (not starting with '.') gets an alias such as
-// MYHOLI~1.MP4: the first six usable characters of the name without blanks and dots,
-// upper case, "~N", and the first three characters of the extension. An alias is
+// hold). Any other visible name (not starting with '.') gets an alias: where only the
+// extension is too long, the stem upper-cased and the extension's first three
+// characters (CLIP.WEBM is CLIP.WEB); else the first six usable characters of the stem
+// without blanks and dots, upper case, "~N" and the extension so cut (MYHOLI~1.MP4).
+// Files of one stem share N (MYHOLI~1.MP4 and its picture MYHOLI~1.BMP). An alias is
 // unique within its folder (against the real short names and the other aliases) and,
 // once given, is recorded in DATA/aliases.ini, so it names the same file on every run
 // for as long as that file exists, whatever appears or goes beside it.

@@ -145,8 +145,8 @@ TEST_F(DosFindTest, LongNamesHaveStableShortAliases) {
                              "Wide.mkv", "a.b.c.mov", "my holiday beach.mp4"}) {
         write(c(std::string("MOVIES/") + name), name);
     }
-    const std::vector<std::string> listed = {"ABC~1.MOV",    "CLIP~1.WEB",   "HOLIDA~1.MKV",
-                                             "MYHOLI~1.MP4", "MYHOLI~2.MP4", "WEBCLI~1.WEB",
+    const std::vector<std::string> listed = {"ABC~1.MOV",    "CLIP.WEB",     "HOLIDA~1.MKV",
+                                             "MYHOLI~1.MP4", "MYHOLI~2.MP4", "WEBCLIP.WEB",
                                              "Wide.mkv"};
     auto sorted_find = [] {
         std::vector<std::string> names = find_all("C:\\MOVIES\\*.*", _A_NORMAL);
@@ -161,7 +161,7 @@ TEST_F(DosFindTest, LongNamesHaveStableShortAliases) {
         const char* long_name;
     } cases[] = {{"MYHOLI~2.MP4", "my holiday clip.mp4"},
                  {"myholi~1.mp4", "my holiday beach.mp4"},
-                 {"CLIP~1.WEB", "CLIP.WEBM"},
+                 {"CLIP.WEB", "CLIP.WEBM"},
                  {"ABC~1.MOV", "a.b.c.mov"}};
     for (const Case& t : cases) {
         for (const std::string& path :
@@ -190,8 +190,8 @@ TEST_F(DosFindTest, LongNamesHaveStableShortAliases) {
     kernel::boot(options);
     std::vector<std::string> now = sorted_find();
     EXPECT_EQ(now,
-              (std::vector<std::string>{"ABC~1.MOV", "CLIP~1.WEB", "MYHOLI~1.MP4", "MYHOLI~2.MP4",
-                                        "MYHOLI~3.MP4", "WEBCLI~1.WEB", "Wide.mkv"}));
+              (std::vector<std::string>{"ABC~1.MOV", "CLIP.WEB", "MYHOLI~1.MP4", "MYHOLI~2.MP4",
+                                        "MYHOLI~3.MP4", "WEBCLIP.WEB", "Wide.mkv"}));
     char long_path[260] = "";
     GetLongPathName("C:\\MOVIES\\MYHOLI~3.MP4", long_path, sizeof long_path);
     EXPECT_STREQ(long_path, "C:\\MOVIES\\my holiday aaa.mp4");
