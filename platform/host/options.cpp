@@ -29,6 +29,7 @@ constexpr const char* kHelp[] = {
     "--screenshot FILE     at the end of the run, write the screen as PNG",
     "--trace FILE          write what the platform observed as JSON lines",
     "--help                show these options",
+    "--version             show the version",
     "--                    end of host options; the rest is the module's command line",
 };
 
@@ -145,6 +146,10 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             std::printf("usage: vantle [HOST OPTIONS] [--] [COMMAND LINE]\n");
             for (const char* line : kHelp)
                 std::printf("  %s\n", line);
+            *exit_status = 0;
+            return std::nullopt;
+        } else if (name == "--version") {
+            std::printf("vantle %s\n", VANTLE_VERSION);
             *exit_status = 0;
             return std::nullopt;
         } else if (name == "--data") {
