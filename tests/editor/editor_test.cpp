@@ -158,14 +158,13 @@ TEST(Keys, ReelKeyFocusesTheReelAndDeleteRemovesItsClip) {
     s.library_clip("RED.AVI", saver_test::kRed);
     s.reel({"C:\\CLIPS\\GREEN.AVI", "C:\\CLIPS\\BLUE.AVI"});
     // R moves the focus to the reel, End selects its last clip, Delete removes it; the
-    // clip file goes with its last entry.
+    // clip file stays, since the program did not copy it there.
     s.editor(std::string(kAfterSplash) + "key R\nwait 100\nkey END\nwait 100\nkey DELETE\n" +
              "wait 100\nkey RETURN\n");
     EXPECT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_EQ(s.find("", "REEL.LST"), ReelBytes({"C:\\CLIPS\\GREEN.AVI"}));
-    const auto deleted = s.of("delete");
-    ASSERT_FALSE(deleted.empty()) << s.trace_text;
-    EXPECT_EQ(deleted[0].str("path"), "C:\\CLIPS\\BLUE.AVI");
+    EXPECT_TRUE(s.of("delete").empty()) << s.trace_text;
+    EXPECT_TRUE(std::filesystem::exists(s.c("CLIPS/BLUE.AVI")));
 }
 
 TEST(Keys, InsertWithAnEmptyLibraryBeeps) {
