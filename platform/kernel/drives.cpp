@@ -5,6 +5,7 @@
 #include "kernel/install.h"
 #include "kernel/internal.h"
 #include "kernel/names.h"
+#include "kernel/profile.h"
 #include "kernel/text.h"
 
 #include <algorithm>
@@ -265,6 +266,8 @@ void boot(const host::Options& options) {
     } else {
         add_missing_extensions();
     }
+    // What the installation wrote is on the disk before another instance may look.
+    flush_profiles();
 }
 
 const std::string& data_dir() {
