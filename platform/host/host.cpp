@@ -559,6 +559,20 @@ void set_cursor(int cursor_id) {
         g().display->set_cursor(cursor_id);
 }
 
+bool framed_window() {
+    return g().display && g().display->framed();
+}
+
+void set_window_title(std::string_view cp1252_title) {
+    if (g().display)
+        g().display->set_title(cp1252_to_utf8(cp1252_title));
+}
+
+void set_window_icon(const uint32_t* argb, int width, int height) {
+    if (g().display && argb && width > 0 && height > 0)
+        g().display->set_icon(argb, width, height);
+}
+
 void beep(int type) {
     audio_beep(type);
 }

@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     std::optional<host::Options> options = host::parse_command_line(argc, argv, &status);
     if (!options)
         return status;
+    // Configuration mode is a window on the desktop; the saver covers the display.
+    options->desktop_window =
+        scrnsave::parse_mode(options->command_line.c_str()) != scrnsave::Mode::Saver;
     if (!host::start(*options))
         return 1;
     help::add_install_steps();
