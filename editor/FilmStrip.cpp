@@ -1,20 +1,20 @@
 // CFilmStrip: geometry, selection frames, focus notifications, the drag loop and the list
 // operations shared by the library strip and the reel strip.
-#include "FilmStrip.h"
+#include "editor/FilmStrip.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "PreviewWnd.h"
 #include "classlib/winapp.h"
-#include "reels/library.h"
-#include "reels/movie.h"
+#include "editor/PreviewWnd.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 #include "reels/settings.h"
 #include "resources/strips.h"
 
-#include "backdrops/dib.h"
+#include "pictures/Dib.h"
 
 IMPLEMENT_DYNAMIC(CFilmStrip, CWnd)
 

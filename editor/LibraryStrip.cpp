@@ -1,12 +1,12 @@
 // CLibraryStrip: the clip library in pages of 2 x 4 cells on a white page.
-#include "LibraryStrip.h"
+#include "editor/LibraryStrip.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "PreviewWnd.h"
-#include "reels/library.h"
-#include "reels/movie.h"
+#include "editor/PreviewWnd.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 #include "reels/settings.h"
 #include "resources/strips.h"
 

@@ -1,12 +1,12 @@
 // CPreviewWnd: the Previewer window that plays one clip or a list of clips for preview.
-#include "PreviewWnd.h"
+#include "editor/PreviewWnd.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "controls/draw3d.h"
-#include "reels/library.h"
-#include "reels/movie.h"
+#include "controls/Draw3d.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 #include "resources/strips.h"
 
 IMPLEMENT_DYNAMIC(CPreviewVideoWnd, CWnd)

@@ -1,12 +1,12 @@
 // CReelStrip: the reel as a film that scrolls sideways, with insertion, moves by drag and
 // drop, and deletion.
-#include "ReelStrip.h"
+#include "editor/ReelStrip.h"
 
-#include "PreviewWnd.h"
-#include "backdrops/dib.h"
 #include "classlib/winapp.h"
-#include "reels/library.h"
-#include "reels/movie.h"
+#include "editor/PreviewWnd.h"
+#include "pictures/Dib.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 #include "reels/settings.h"
 
 IMPLEMENT_DYNAMIC(CReelStrip, CFilmStrip)

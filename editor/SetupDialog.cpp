@@ -4,9 +4,9 @@
 #include <help.h>
 #include <scrnsave.h>
 
-#include "app/configdialog.h"
-#include "app/settings.h"
 #include "backdrops/BackdropDialog.h"
+#include "framework/ConfigDialog.h"
+#include "settings/Settings.h"
 
 namespace {
 

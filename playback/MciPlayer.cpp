@@ -1,7 +1,7 @@
-#include "MciPlayer.h"
+#include "playback/MciPlayer.h"
 
-#include "Random.h"
-#include "VideoWindow.h"
+#include "playback/Random.h"
+#include "playback/VideoWindow.h"
 
 #include "classlib/winapp.h"
 

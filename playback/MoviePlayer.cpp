@@ -1,10 +1,10 @@
-#include "MoviePlayer.h"
+#include "playback/MoviePlayer.h"
 
-#include "AviPlayer.h"
-#include "MciPlayer.h"
-#include "Random.h"
-#include "ReelMagicPlayer.h"
-#include "settings.h"
+#include "playback/AviPlayer.h"
+#include "playback/MciPlayer.h"
+#include "playback/Random.h"
+#include "playback/ReelMagicPlayer.h"
+#include "reels/settings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PlayerSelector.h"
+#include "playback/PlayerSelector.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "ReelMagicPlayer.h"
+#include "playback/ReelMagicPlayer.h"
 
-#include "MciPlayer.h"
-#include "VideoWindow.h"
+#include "playback/MciPlayer.h"
+#include "playback/VideoWindow.h"
 
 #include <cstdlib>
 

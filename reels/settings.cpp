@@ -1,5 +1,5 @@
 // The settings section and file of the reel code.
-#include "settings.h"
+#include "reels/settings.h"
 
 #include <cstring>
 

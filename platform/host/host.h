@@ -85,6 +85,20 @@ void mark_dirty(int left, int top, int right, int bottom);
 // platform when a video frame lands; waiting for input presents by itself.
 void present();
 
+// How a screen fits an output of `output_width` x `output_height` pixels (a display, a
+// monitor, a foreign window). An output of at least 640 x 480 gets a screen of
+// (w / k) x (h / k) shown at the integral scale k = max(1, min(w / 640, h / 480)); a
+// smaller one gets a 640 x 480 screen scaled down to fit, with black bars. `dest` is
+// where the screen lands in the output (centred; what it leaves is black); `scale` is k,
+// or 0 when the screen is scaled down.
+struct ScreenFit {
+    int width = 640;
+    int height = 480;
+    int scale = 1;
+    int dest_x = 0, dest_y = 0, dest_width = 640, dest_height = 480;
+};
+ScreenFit fit_screen(int output_width, int output_height);
+
 // Writes the current screen as a PNG file. Returns false on an I/O error.
 bool write_png(const std::string& path);
 

@@ -46,6 +46,9 @@ constexpr int64_t kAudioLeadMs = 250; // sound queued ahead of the clock (sound 
 constexpr int kLateFrames = 2;        // frames behind the clock before one is dropped
 constexpr int kSpinLimit = 3;         // wake-ups without progress before a plain wait
 constexpr uint32_t kHeldMs = 100;     // a yield this long held the clip (ms)
+// How far the stated length may run past the last picture or sound before the rest is
+// taken for damage and not waited out (ms).
+constexpr int64_t kEndSlackMs = 1000;
 
 const char* product_name(Kind k) {
     switch (k) {
@@ -318,10 +321,11 @@ private:
         bool single = false; // from == to: the one frame at that position
         bool show_video = false;
         bool sound = false;
-        int64_t reached = 0;  // media time of the last output taken
-        bool undrawn = false; // the last frame was dropped for being late
-        bool ended = false;   // the decoder has nothing more to give within `to`
-        bool pending = false; // an output decoded but not yet due
+        int64_t reached = 0;   // media time of the last output taken
+        int64_t sound_end = 0; // media time at which the last sound block taken ends
+        bool undrawn = false;  // the last frame was dropped for being late
+        bool ended = false;    // the decoder has nothing more to give within `to`
+        bool pending = false;  // an output decoded but not yet due
         Decoder::Kind kind = Decoder::Kind::End;
         HWND callback = 0; // MM_MCINOTIFY at the end of a play without MCI_WAIT
     };
@@ -450,6 +454,9 @@ private:
                 if (s.sound && stream_) {
                     queue_audio();
                 }
+                s.sound_end = std::max<int64_t>(
+                    s.sound_end, ams + static_cast<int64_t>(decoder_->audio_frames()) * 1000 /
+                                           std::max(decoder_->audio_rate(), 1));
                 return Step::Took;
             }
             if (!s.show_video) {
@@ -491,13 +498,17 @@ private:
         return static_cast<int32_t>(host::now_ms() - due_of(ms)) >= 0;
     }
 
-    // The media time the play lasts to: its end, not just its last frame's start.
+    // The media time the play lasts to: its end, not just its last frame's start. The
+    // stated length counts only while it stays near what was played: a damaged header
+    // may claim hours after the last picture.
     int64_t end_time() const {
         const Session& s = session_;
         if (s.flags & MCI_TO) {
             return s.to;
         }
-        return std::max(s.reached + (s.show_video ? frame_ms() : 0), std::min(s.length, s.to));
+        int64_t played = std::max(s.reached + (s.show_video ? frame_ms() : 0),
+                                  s.sound ? s.sound_end : int64_t{0});
+        return std::max(played, std::min({s.length, s.to, played + kEndSlackMs}));
     }
 
     // Ends the play (after waiting out its end when `wait`); the notification code.

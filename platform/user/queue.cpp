@@ -153,17 +153,21 @@ static bool next_message(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
         if (next_input(&in, filter, lo, hi, false)) {
             bool key = in.message >= WM_KEYFIRST && in.message <= WM_KEYLAST &&
                        in.message != WM_CHAR && in.message != WM_SYSCHAR;
+            // A removed key leaves the queue before the hook sees it: a hook that runs a
+            // modal loop (a message box) must not meet the same key again there.
+            if (remove) {
+                next_input(&in, filter, lo, hi, true);
+            }
             if (key && has_hooks(WH_KEYBOARD)) {
                 LRESULT r = call_hooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, in.wParam,
                                        static_cast<LPARAM>(static_cast<uint32_t>(in.lParam)));
                 if (r != 0) {
-                    MSG drop{};
-                    next_input(&drop, filter, lo, hi, true);
+                    if (!remove) {
+                        MSG drop{};
+                        next_input(&drop, filter, lo, hi, true);
+                    }
                     continue;
                 }
-            }
-            if (remove) {
-                next_input(&in, filter, lo, hi, true);
             }
             *out = in;
             return true;

@@ -307,3 +307,21 @@ TEST(Keys, ReleasingShiftInsertsAfterTheSelectionAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// A key whose command opens a box opens one box: the box's own loop must not meet the key
+// again (the catalogue lists a clip whose file is gone).
+TEST(Keys, InsertOfAMissingClipOpensOneBox) {
+    Editor s;
+    std::ofstream(s.c("VANTLE/MOVIES/MOVIEAM.VCL"), std::ios::binary)
+        << ReelBytes({"C:\\VANTLE\\MOVIES\\GONE.AVI"});
+    s.editor(std::string(kAfterSplash) + "key INSERT\nwait 300\nkey RETURN\nwait 300\n" +
+             "key ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const auto boxes = s.of("msgbox");
+    ASSERT_EQ(boxes.size(), 1u) << s.trace_text.substr(0, 2000);
+    EXPECT_EQ(boxes[0].str("text"), "Error: The clip being inserted doesn't exist!");
+}
+
+} // namespace

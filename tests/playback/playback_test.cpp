@@ -3,12 +3,12 @@
 // hand-over between AVI clips, holding, and WM_QUIT during a play.
 #include "media_fixture.h"
 
-#include "AviPlayer.h"
-#include "MciPlayer.h"
-#include "PlayerSelector.h"
-#include "Random.h"
-#include "ReelMagicPlayer.h"
-#include "VideoWindow.h"
+#include "playback/AviPlayer.h"
+#include "playback/MciPlayer.h"
+#include "playback/PlayerSelector.h"
+#include "playback/Random.h"
+#include "playback/ReelMagicPlayer.h"
+#include "playback/VideoWindow.h"
 
 #include "classlib/winapp.h"
 #include "host/host.h"
