@@ -82,7 +82,8 @@ __attribute__((constructor)) static void start(void) {
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
 static int is_write(int flags) {
-    return (flags & (O_CREAT | O_WRONLY | O_RDWR | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    return (flags & (O_CREAT | O_WRONLY | O_RDWR | O_TRUNC)) != 0 ||
+           (flags & O_TMPFILE) == O_TMPFILE;
 }
 
 int open(const char* path, int flags, ...) {

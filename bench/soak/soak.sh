@@ -14,8 +14,10 @@ fi
 [ -x "$build/app/vantle" ] || { echo "no $build/app/vantle: build first" >&2; exit 2; }
 tools=$(mktemp -d "${TMPDIR:-/tmp}/vantle-soak-tools.XXXXXX")
 trap 'rm -rf "$tools"' EXIT
+# A copy of the program, so that a rebuild during the run does not pull it away.
+cp "$build/app/vantle" "$tools/vantle"
 cc -O2 -shared -fPIC -o "$tools/killshim.so" "$here/killshim.c" -ldl -lpthread
 cc -O2 -o "$tools/mkhash" "$here/mkhash.c" $(pkg-config --cflags --libs libsodium)
 echo "soak of $build/app/vantle ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?')), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs"
-python3 "$here/soak.py" --binary "$build/app/vantle" --shim "$tools/killshim.so" \
+python3 "$here/soak.py" --binary "$tools/vantle" --shim "$tools/killshim.so" \
   --mkhash "$tools/mkhash" --disc "$build/sampledisc" "$@"
