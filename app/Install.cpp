@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -93,8 +95,14 @@ void RememberDrive(char letter, const std::string& folder) {
 
 void InstallSampleDisc() {
     const std::string folder = SampleDiscFolder();
-    if (folder.empty())
+    if (folder.empty()) {
+        // A chosen folder that holds no disc is the chooser's business; a program that
+        // finds none of its own was installed without its data.
+        if (const char* env = std::getenv("VANTLE_SAMPLEDISC"); env == nullptr || env[0] == '\0')
+            std::fprintf(stderr, "vantle: no sample disc found beside the program or in "
+                                 "$XDG_DATA_DIRS/vantle/sampledisc; the library starts empty\n");
         return;
+    }
     // The first letter after C: that no one has taken, D: normally.
     char letter = 0;
     for (char c = 'D'; c <= 'Z' && letter == 0; ++c)
@@ -114,15 +122,33 @@ void InstallSampleDisc() {
 std::string SampleDiscFolder() {
     namespace fs = std::filesystem;
     std::error_code ec;
+    auto holds_clips = [&](const fs::path& disc) {
+        return fs::is_directory(disc / kSampleClipFolder, ec);
+    };
     if (const char* env = std::getenv("VANTLE_SAMPLEDISC"); env != nullptr && env[0] != '\0') {
         const fs::path p = fs::absolute(env, ec);
-        return !ec && fs::is_directory(p / kSampleClipFolder, ec) ? p.string() : std::string();
+        return !ec && holds_clips(p) ? p.lexically_normal().string() : std::string();
     }
+    std::vector<fs::path> candidates;
+    // /proc/self/exe names the program itself, also when it was started through a link
+    // (the hack folder's link to the installed program).
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return "";
-    const fs::path disc = exe.parent_path().parent_path() / "sampledisc";
-    return fs::is_directory(disc / kSampleClipFolder, ec) ? disc.string() : std::string();
+    if (!ec) {
+        candidates.push_back(exe.parent_path() / VANTLE_DATA_FROM_BIN / "sampledisc");
+        candidates.push_back(exe.parent_path().parent_path() / "sampledisc");
+    }
+    // A program copied away from its installation finds an installed disc where
+    // installed data lives.
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::istringstream list(dirs != nullptr && dirs[0] != '\0' ? dirs
+                                                               : "/usr/local/share:/usr/share");
+    for (std::string dir; std::getline(list, dir, ':');)
+        if (!dir.empty() && dir[0] == '/')
+            candidates.push_back(fs::path(dir) / "vantle" / "sampledisc");
+    for (const fs::path& disc : candidates)
+        if (holds_clips(disc))
+            return disc.lexically_normal().string();
+    return "";
 }
 
 void RegisterInstallSteps() {

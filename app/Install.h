@@ -8,9 +8,11 @@
 
 #include <string>
 
-// The host folder of the sample disc: $VANTLE_SAMPLEDISC when set, else "sampledisc"
-// beside the folder of the running program (build/app/vantle -> build/sampledisc), else
-// "" when that folder does not exist.
+// The host folder of the sample disc (a folder holding CLIPS): $VANTLE_SAMPLEDISC when
+// set (else "" when it holds no disc); otherwise the first of the installed data beside
+// the program (bin/vantle -> share/vantle/sampledisc), the build tree's disc
+// (build/app/vantle -> build/sampledisc), and vantle/sampledisc in each folder of
+// $XDG_DATA_DIRS (default /usr/local/share:/usr/share); "" when none holds one.
 std::string SampleDiscFolder();
 
 // Registers the steps (done once at program load; calling again does nothing).

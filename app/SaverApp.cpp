@@ -5,11 +5,12 @@
 
 #include <scrnsave.h>
 
+#include "app/Install.h"
 #include "controls/DibToggleButton.h"
 #include "editor/AboutBox.h"
 #include "editor/EditorWnd.h"
-#include "reels/settings.h"
 #include "saver/SaverWnd.h"
+#include "settings/Settings.h"
 
 IMPLEMENT_DYNAMIC(CSaverApp, CScreenSaverApp)
 
@@ -28,7 +29,7 @@ BOOL CSaverApp::InitInstance() {
         return TRUE;
     }
     // Configuration: the start-up picture for five seconds, then the editor.
-    SetReelSettingsNames(szAppName, szIniFile);
+    SetSettingsNames(szAppName, szIniFile);
     CAboutBox* pSplash = new (std::nothrow) CAboutBox(nullptr, TRUE);
     RegisterGroup3d(m_hInstance);
     if (pSplash)
@@ -37,3 +38,9 @@ BOOL CSaverApp::InitInstance() {
     delete pSplash;
     return TRUE;
 }
+
+// The installation's program steps must be known before the platform boots, which
+// happens before any program code runs; this file is always part of the program.
+namespace {
+const bool g_bInstallStepsRegistered = (RegisterInstallSteps(), true);
+} // namespace

@@ -1,6 +1,8 @@
 // CBackdrop: loading the saver's backdrop picture, its frame position and painting it.
 #include "backdrops/Backdrop.h"
 
+#include "settings/Settings.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,33 +11,11 @@ IMPLEMENT_DYNAMIC(CBackdrop, CObject)
 
 namespace {
 
-char g_szSection[41] = "Screen Saver.Vantle";
-char g_szFile[14] = "control.ini";
-
 constexpr INT kAreaWidth = 640; // the area the frame offsets are measured in
 constexpr INT kAreaHeight = 480;
 constexpr INT kPathBuffer = 256;
 
-INT ReadInt(LPCSTR lpszKey, INT nDefault) {
-    return static_cast<INT>(GetPrivateProfileInt(g_szSection, lpszKey, nDefault, g_szFile));
-}
-
 } // namespace
-
-void CBackdrop::SetSettingsNames(LPCSTR lpszSection, LPCSTR lpszFile) {
-    if (lpszSection)
-        lstrcpyn(g_szSection, lpszSection, sizeof g_szSection);
-    if (lpszFile)
-        lstrcpyn(g_szFile, lpszFile, sizeof g_szFile);
-}
-
-LPCSTR CBackdrop::SettingsSection() {
-    return g_szSection;
-}
-
-LPCSTR CBackdrop::SettingsFile() {
-    return g_szFile;
-}
 
 CBackdrop::CBackdrop(INT nKind) {
     m_pPicture = nullptr;
@@ -60,28 +40,29 @@ void CBackdrop::Load(INT nKind) {
         }
     } else {
         if (nKind == kUserDefined) {
-            GetPrivateProfileString(g_szSection, "BackgroundPath", "", szPath, sizeof szPath,
-                                    g_szFile);
+            GetPrivateProfileString(SettingsSection(), "BackgroundPath", "", szPath, sizeof szPath,
+                                    SettingsFile());
         } else {
             // Bitmap0..Bitmap2 hold the path and then the picture's own frame position;
             // only the path matters here.
             char szKey[16];
             std::snprintf(szKey, sizeof szKey, "Bitmap%d", static_cast<int>(nKind));
             char szValue[kPathBuffer] = {};
-            GetPrivateProfileString(g_szSection, szKey, "", szValue, sizeof szValue, g_szFile);
+            GetPrivateProfileString(SettingsSection(), szKey, "", szValue, sizeof szValue,
+                                    SettingsFile());
             const size_t n = std::strcspn(szValue, ";, \t");
             std::memcpy(szPath, szValue, n);
             szPath[n] = '\0';
         }
         if (szPath[0] != '\0') {
-            m_bTiled = static_cast<BOOL>(ReadInt("Tiled", 0));
+            m_bTiled = static_cast<BOOL>(GetSettingInt("Tiled", 0));
             m_pPicture = new (std::nothrow) CDib(szPath);
         }
     }
 
     if (m_pPicture != nullptr) {
-        m_ptOffset.x = ReadInt("BackgroundX", 0);
-        m_ptOffset.y = ReadInt("BackgroundY", 0);
+        m_ptOffset.x = GetSettingInt("BackgroundX", 0);
+        m_ptOffset.y = GetSettingInt("BackgroundY", 0);
     } else {
         m_bTiled = FALSE;
         m_ptOffset = POINT{0, 0};

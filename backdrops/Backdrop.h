@@ -40,12 +40,6 @@ public:
         Paint(pDC ? pDC->GetSafeHdc() : HDC(0), lpClient, lpPaint);
     }
 
-    // Where the settings are read: the program's section and file ("Screen Saver.Vantle"
-    // and "control.ini" until the application sets them from the saver library's names).
-    static void SetSettingsNames(LPCSTR lpszSection, LPCSTR lpszFile);
-    static LPCSTR SettingsSection();
-    static LPCSTR SettingsFile();
-
     BOOL m_bTiled = FALSE;
     CDib* m_pPicture = nullptr; // owned
     POINT m_ptFrame{0, 0};

@@ -2,8 +2,7 @@
 #include "controls/Draw3d.h"
 
 #include <cstring>
-
-#include "host/host.h"
+#include <initializer_list>
 
 namespace {
 
@@ -93,7 +92,5 @@ void WaitMilliseconds(DWORD nMilliseconds) {
 }
 
 void LetClockMove() {
-    // The virtual clock of a headless run moves only when a loop lets it; the wall clock
-    // needs nothing.
-    host::let_time_pass(1);
+    Yield();
 }

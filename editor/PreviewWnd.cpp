@@ -1,5 +1,6 @@
 // CPreviewWnd: the Previewer window that plays one clip or a list of clips for preview.
 #include "editor/PreviewWnd.h"
+#include "settings/Settings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -140,7 +141,7 @@ void CPreviewWnd::PlayClip(LPCSTR lpszPath) {
         return;
     }
     m_selector.SelectPlayer(lpszPath);
-    const BOOL bNoSound = GetPlayerSetting("NoSound", 0) != 0;
+    const BOOL bNoSound = GetSettingUInt("NoSound", 0) != 0;
     if (m_selector.m_pPlayer) {
         m_selector.m_pPlayer->Play(TRUE, bNoSound, FALSE, &m_wndVideo, 0, 0);
     }

@@ -7,9 +7,10 @@
 #include "controls/DibButton.h"
 #include <classlib/classlib.h>
 
-#include "saver/SaverWnd.h"
-
 namespace {
+
+PLAYHOLDPROC g_pfnHoldPlay = nullptr;
+PLAYHOLDPROC g_pfnResumePlay = nullptr;
 
 constexpr COLORREF kDialogBack = RGB(192, 192, 192);
 constexpr COLORREF kSaverText = RGB(255, 0, 0);
@@ -110,8 +111,8 @@ LRESULT CALLBACK EnterPasswordClassProc(HWND hWnd, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_CREATE:
         g_hEnterPassword = hWnd;
-        if (g_pSaverWnd != nullptr)
-            g_pSaverWnd->HoldPlay();
+        if (g_pfnHoldPlay != nullptr)
+            g_pfnHoldPlay();
         g_nTimeAllowed =
             static_cast<INT>(GetProfileInt("windows", "ScreenSaveTimeOut", kDefaultTimeOut));
         g_nSeconds = 0;
@@ -122,8 +123,8 @@ LRESULT CALLBACK EnterPasswordClassProc(HWND hWnd, UINT message, WPARAM wParam, 
         break;
     case WM_DESTROY:
         g_hEnterPassword = 0;
-        if (g_pSaverWnd != nullptr)
-            g_pSaverWnd->ResumePlay();
+        if (g_pfnResumePlay != nullptr)
+            g_pfnResumePlay();
         if (g_idTimer != 0)
             KillTimer(0, g_idTimer);
         g_idTimer = 0;
@@ -194,4 +195,9 @@ void RegisterSaverPasswordClasses() {
 
 void RegisterChangePasswordClass() {
     RegisterDialogClass("ChangePasswordClass", ChangePasswordClassProc, 0);
+}
+
+void SetPlayHoldProcs(PLAYHOLDPROC pfnHold, PLAYHOLDPROC pfnResume) {
+    g_pfnHoldPlay = pfnHold;
+    g_pfnResumePlay = pfnResume;
 }

@@ -20,4 +20,11 @@ void CALLBACK PasswordTimerProc(HWND hWnd, UINT message, UINT idTimer, DWORD dwT
 // "ChangePasswordClass" (the editor) for the program's instance; a failed registration
 // (for example a class registered already) is ignored.
 void RegisterSaverPasswordClasses();
+
+// What the Enter Password dialog asks of the saver behind it: hold the clip while the
+// dialog is open, and go on when it closes. The saver window installs its procedures while
+// it exists; with none installed (SetPlayHoldProcs(nullptr, nullptr)) the dialog holds
+// nothing.
+using PLAYHOLDPROC = void (*)();
+void SetPlayHoldProcs(PLAYHOLDPROC pfnHold, PLAYHOLDPROC pfnResume);
 void RegisterChangePasswordClass();

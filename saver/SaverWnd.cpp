@@ -9,11 +9,9 @@
 #include "playback/Random.h"
 #include "reels/Library.h"
 #include "reels/Movie.h"
-#include "reels/settings.h"
-
-#include "app/Install.h"
-#include "passwords/PasswordWnd.h"
 #include "settings/Settings.h"
+
+#include "passwords/PasswordWnd.h"
 
 IMPLEMENT_DYNAMIC(CSaverWnd, CScreenSaverWnd)
 
@@ -42,10 +40,6 @@ constexpr INT kSmallFrameWidth = 160;
 constexpr INT kSmallFrameHeight = 120;
 // Room kept free at the right and bottom edges when a clip is placed at random.
 constexpr INT kRandomMargin = 4;
-
-UINT Setting(LPCSTR lpszKey, INT nDefault) {
-    return GetPrivateProfileInt(szAppName, lpszKey, nDefault, szIniFile);
-}
 
 // A random coordinate in [0, range), drawn as the 16-bit unsigned numbers the rule is
 // written in; a screen with no room in that direction puts the clip at 0.
@@ -78,21 +72,31 @@ LRESULT CALLBACK RedirectChildMouse(INT nCode, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(g_hMouseRedirect, nCode, wParam, lParam);
 }
 
+// The Enter Password dialog holds the clip behind it through these.
+void HoldSaverPlay() {
+    if (g_pSaverWnd != nullptr)
+        g_pSaverWnd->HoldPlay();
+}
+void ResumeSaverPlay() {
+    if (g_pSaverWnd != nullptr)
+        g_pSaverWnd->ResumePlay();
+}
+
 } // namespace
 
 CSaverWnd::CSaverWnd() {
     g_pSaverWnd = this;
-    // The reel and backdrop code read the program's settings where the library says.
-    SetReelSettingsNames(szAppName, szIniFile);
-    CBackdrop::SetSettingsNames(szAppName, szIniFile);
+    // The reel, player and backdrop code read the program's settings where the library says.
+    SetSettingsNames(szAppName, szIniFile);
 
-    m_nBackground = Setting("Background", 0);
-    m_nPlayType = Setting("PlayType", 0);
+    m_nBackground = GetSettingUInt("Background", 0);
+    m_nPlayType = GetSettingUInt("PlayType", 0);
     m_pBackdrop =
         m_nPlayType != 0 ? new (std::nothrow) CBackdrop(static_cast<INT>(m_nBackground)) : nullptr;
 
     SeedRandom(GetTickCount());
     RegisterSaverPasswordClasses();
+    SetPlayHoldProcs(HoldSaverPlay, ResumeSaverPlay);
 
     m_nSeconds = 0;
     SetTimer(kTimerId, kTimerPeriod, nullptr);
@@ -115,8 +119,10 @@ CSaverWnd::~CSaverWnd() {
     g_hMouseRedirect = 0;
     delete m_pBackdrop;
     m_pBackdrop = nullptr;
-    if (g_pSaverWnd == this)
+    if (g_pSaverWnd == this) {
         g_pSaverWnd = nullptr;
+        SetPlayHoldProcs(nullptr, nullptr);
+    }
     DeletePlayers();
     m_selector.m_pPlayer = nullptr;
 }
@@ -182,6 +188,22 @@ void CSaverWnd::RepaintScreen() {
     UpdateWindow();
 }
 
+void CSaverWnd::RetireClipWindows() {
+    // A clip that plays on the saver window itself (an MPEG clip on the whole screen)
+    // would play beneath them. Their pixels stay on the screen as the last frames they
+    // showed; only the windows go out of the way.
+    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild != 0;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(hChild))
+            continue;
+        RECT rc;
+        ::GetWindowRect(hChild, &rc);
+        ScreenToClient(&rc);
+        m_keptFrames.push_back(rc);
+        ::ShowWindow(hChild, SW_HIDE);
+    }
+}
+
 void CSaverWnd::OnTimer(UINT) {
     if (m_bStartPending && !m_bPasswordUp && !m_bPasswordWasUp && !m_bDestroyed) {
         m_bStartPending = FALSE;
@@ -215,12 +237,12 @@ void CSaverWnd::ResumePlay() {
 LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
     ::SetWindowLong(m_hWnd, GWL_STYLE, ::GetWindowLong(m_hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
 
-    const BOOL bOverlap = Setting("Overlap", 0) != 0;
-    const INT nInterval = static_cast<INT>(Setting("Interval", 60));
-    const BOOL bRandom = Setting("Random", 1) != 0;
-    const BOOL bNoSound = Setting("NoSound", 0) != 0;
-    const BOOL bFullScreen = Setting("FullScreen", 0) != 0;
-    const BOOL bRandomPlacement = Setting("RandomPlacement", 0) != 0;
+    const BOOL bOverlap = GetSettingUInt("Overlap", 0) != 0;
+    const INT nInterval = static_cast<INT>(GetSettingUInt("Interval", 60));
+    const BOOL bRandom = GetSettingUInt("Random", 1) != 0;
+    const BOOL bNoSound = GetSettingUInt("NoSound", 0) != 0;
+    const BOOL bFullScreen = GetSettingUInt("FullScreen", 0) != 0;
+    const BOOL bRandomPlacement = GetSettingUInt("RandomPlacement", 0) != 0;
 
     CMovieList* pList = LoadClipList("ReelPath", FALSE);
     if (pList->GetCount() == 0) {
@@ -306,6 +328,10 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
         m_selector.m_pParentWnd = this;
 
         m_selector.m_bNoSound = bNoSound;
+        // The clip that plays is the one on top: an earlier clip's window, left up with its
+        // last frame, must not cover it.
+        if (m_selector.m_pPlayer != nullptr)
+            RetireClipWindows();
         const DWORD dwStart = GetTickCount();
         if (m_selector.m_pPlayer != nullptr)
             m_selector.m_pPlayer->Play(m_selector.m_bFixedSize, m_selector.m_bNoSound,
@@ -330,9 +356,3 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
     delete pList;
     return 0;
 }
-
-// The installation's program steps must be known before the platform boots, which
-// happens before any program code runs; this file is always part of the program.
-namespace {
-const bool g_bInstallStepsRegistered = (RegisterInstallSteps(), true);
-} // namespace

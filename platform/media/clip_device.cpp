@@ -649,8 +649,24 @@ private:
             scaled_valid_ = false;
             return;
         }
+        // Kept proportions: the picture centred in the destination, black bars around.
+        int fw = dw, fh = dh;
+        double aspect = decoder_->display_aspect();
+        if (stretch_ && keep_aspect_ && aspect > 0) {
+            fh = static_cast<int>(std::lround(dw / aspect));
+            if (fh > dh) {
+                fh = dh;
+                fw = static_cast<int>(std::lround(dh * aspect));
+            }
+            fw = std::clamp(fw, 1, dw);
+            fh = std::clamp(fh, 1, dh);
+        }
         scaled_.resize(size_t(dw) * dh);
-        if (!decoder_->scale_to(scaled_.data(), dw, dh, dw)) {
+        if (fw != dw || fh != dh) {
+            std::fill(scaled_.begin(), scaled_.end(), 0u);
+        }
+        uint32_t* at = scaled_.data() + size_t((dh - fh) / 2) * dw + (dw - fw) / 2;
+        if (!decoder_->scale_to(at, fw, fh, dw)) {
             scaled_valid_ = false;
             return;
         }
@@ -899,7 +915,9 @@ private:
         if (!p) {
             return MCIERR_NULL_PARAMETER_BLOCK;
         }
-        if ((flags & MCI_ANIM_WINDOW_ENABLE_STRETCH) && (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH)) {
+        if (((flags & MCI_ANIM_WINDOW_ENABLE_STRETCH) &&
+             (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH)) ||
+            ((flags & MCI_ANIM_WINDOW_KEEP_ASPECT) && (flags & MCI_ANIM_WINDOW_FILL))) {
             return MCIERR_FLAGS_NOT_COMPATIBLE;
         }
         if (flags & MCI_ANIM_WINDOW_HWND) {
@@ -916,6 +934,10 @@ private:
         }
         if (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH) {
             stretch_ = kind_ == Kind::ReelMagic; // the board always scales
+        }
+        if (flags & (MCI_ANIM_WINDOW_KEEP_ASPECT | MCI_ANIM_WINDOW_FILL)) {
+            keep_aspect_ = (flags & MCI_ANIM_WINDOW_KEEP_ASPECT) != 0;
+            scaled_valid_ = false;
         }
         if ((flags & MCI_ANIM_WINDOW_STATE) && hwnd_) {
             ShowWindow(hwnd_, static_cast<INT>(p->nCmdShow));
@@ -986,6 +1008,7 @@ private:
 
     HWND hwnd_ = 0;
     bool stretch_ = false;
+    bool keep_aspect_ = true; // a stretched picture keeps its display aspect ratio
     bool dest_set_ = false;
     RECT dest_{0, 0, 0, 0};
     bool video_on_ = true;

@@ -85,6 +85,7 @@ struct Decoder::Impl {
 
     int width = 0;
     int height = 0;
+    double aspect = 0; // display aspect ratio
     double fps = kDefaultFrameRate;
     int64_t duration_ms = 0;
     int64_t frames = 0;
@@ -203,6 +204,12 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& host_path, std::string
                 impl->vindex = v;
                 impl->width = w;
                 impl->height = h;
+                AVRational sar = av_guess_sample_aspect_ratio(fmt, st, nullptr);
+                double pixel = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+                if (pixel < 0.1 || pixel > 10) {
+                    pixel = 1.0; // damage, not a real pixel shape
+                }
+                impl->aspect = w * pixel / h;
                 AVRational r = av_guess_frame_rate(fmt, st, nullptr);
                 if (r.num > 0 && r.den > 0 && av_q2d(r) < kMinFrameRate && st->nb_frames != 1) {
                     *error = "damaged timing";
@@ -302,6 +309,9 @@ int Decoder::height() const {
 }
 double Decoder::frame_rate() const {
     return impl_->fps;
+}
+double Decoder::display_aspect() const {
+    return impl_->aspect;
 }
 int64_t Decoder::duration_ms() const {
     return impl_->duration_ms;

@@ -64,5 +64,49 @@ TEST(DamagedClip, AbsurdTimingDoesNotHoldTheReel) {
     }
 }
 
+// A green clip of w x h pixels, each pixel_num / pixel_den as wide as it is high.
+void write_green_avi(const std::filesystem::path& to, int w, int h, int pixel_num = 1,
+                     int pixel_den = 1) {
+    sampledisc::ClipSpec clip = sampledisc::solid_clip(to.string(), sampledisc::Container::Avi, w,
+                                                       h, 10, 10, [](int) { return kGreen; });
+    clip.pixel_aspect_num = pixel_num;
+    clip.pixel_aspect_den = pixel_den;
+    std::string error;
+    ASSERT_TRUE(sampledisc::encode_clip(clip, &error)) << error;
+}
+
+// The clip frame of the theatre sits at (100, 50), 320 x 240; full screen is 640 x 460.
+TEST(KeptProportions, AWideClipGetsBlackBarsUnlessKeepAspectIsOff) {
+    struct Case {
+        const char* name;
+        int w, h, pixel_num, pixel_den;
+        std::vector<std::string> settings;
+        Box expect;
+        Box bars; // a box that must be black, or empty
+    } cases[] = {
+        {"16:9 in the frame", 320, 180, 1, 1, {}, {100, 80, 420, 260}, {100, 50, 420, 80}},
+        {"16:9 made of wide pixels", 240, 180, 4, 3, {}, {100, 80, 420, 260}, {100, 260, 420, 290}},
+        {"KeepAspect=0 stretches", 320, 180, 1, 1, {"KeepAspect=0"}, {100, 50, 420, 290}, {}},
+        {"full screen", 320, 180, 1, 1, {"FullScreen=1"}, {0, 50, 640, 410}, {0, 0, 640, 50}},
+        {"a 4:3 clip fills the frame", 160, 120, 1, 1, {}, {100, 50, 420, 290}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Saver s;
+        s.settings({"Random=0", "BackgroundX=100", "BackgroundY=50"});
+        for (const std::string& line : c.settings)
+            s.settings({line});
+        write_green_avi(s.c("CLIPS/WIDE.AVI"), c.w, c.h, c.pixel_num, c.pixel_den);
+        s.reel({"C:\\CLIPS\\WIDE.AVI"});
+        s.saver("wait 1500\nshot a.png\nmove 10 10\nwait 100\n");
+        const Shot a = s.shot("a.png");
+        ASSERT_TRUE(a.ok);
+        EXPECT_EQ(a.box_of(kGreen), c.expect);
+        for (int y = c.bars.top; y < c.bars.bottom; y += 5)
+            for (int x = c.bars.left; x < c.bars.right; x += 5)
+                ASSERT_EQ(a.at(x, y), 0u) << "bar at " << x << ", " << y;
+    }
+}
+
 } // namespace
 } // namespace saver_test
