@@ -1,5 +1,5 @@
 // CBackdropDialog: the Choose Backdrop dialog.
-#include "BackdropDialog.h"
+#include "backdrops/BackdropDialog.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <help.h>
 #include <scrnsave.h>
 
-#include "app/settings.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <classlib/classlib.h>
 
-#include "BackdropPreview.h"
-#include "dibbutton.h"
-#include "spin.h"
-#include "toggles.h"
+#include "backdrops/BackdropPreview.h"
+#include "controls/DibButton.h"
+#include "controls/DibToggleButton.h"
+#include "controls/SpinControl.h"
 
 class CBackdropDialog : public CDialog {
     DECLARE_DYNAMIC(CBackdropDialog)

@@ -1,9 +1,9 @@
 // CBackdropPreview and CMovieFrame: the miniature screen of the Choose Backdrop dialog.
-#include "BackdropPreview.h"
+#include "backdrops/BackdropPreview.h"
 
 #include <scrnsave.h>
 
-#include "draw3d.h"
+#include "controls/Draw3d.h"
 
 namespace {
 

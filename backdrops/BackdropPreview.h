@@ -9,7 +9,7 @@
 
 #include <classlib/classlib.h>
 
-#include "dib.h"
+#include "pictures/Dib.h"
 
 class CBackdropPreview;
 

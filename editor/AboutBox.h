@@ -5,8 +5,8 @@
 
 #include <classlib/classlib.h>
 
-#include "backdrops/dib.h"
-#include "controls/dibbutton.h"
+#include "controls/DibButton.h"
+#include "pictures/Dib.h"
 
 // The start-up picture's timer.
 constexpr UINT ID_SPLASH_TIMER = 101;

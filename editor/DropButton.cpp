@@ -1,8 +1,8 @@
 // CDropButton: a bitmap push button that runs its command when a clip is dropped on it.
-#include "DropButton.h"
+#include "editor/DropButton.h"
 
-#include "FilmStrip.h"
-#include "controls/draw3d.h"
+#include "controls/Draw3d.h"
+#include "editor/FilmStrip.h"
 
 IMPLEMENT_DYNAMIC(CDropButton, CDibButton)
 

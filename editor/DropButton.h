@@ -3,7 +3,7 @@
 // the normal picture again 100 ms later.
 #pragma once
 
-#include "controls/dibbutton.h"
+#include "controls/DibButton.h"
 
 class CDropButton : public CDibButton {
     DECLARE_DYNAMIC(CDropButton)

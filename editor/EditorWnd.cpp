@@ -3,11 +3,11 @@
 
 #include <help.h>
 
-#include "app/passwordwnd.h"
 #include "editor/AboutBox.h"
 #include "editor/PreviewWnd.h"
 #include "editor/ReelSaving.h"
 #include "editor/SetupDialog.h"
+#include "passwords/PasswordWnd.h"
 #include "playback/MoviePlayer.h"
 #include "resources/editor.h"
 

@@ -6,12 +6,12 @@
 // Cancel writes nothing.
 #pragma once
 
-#include "app/configdialog.h"
-#include "backdrops/dib.h"
-#include "controls/dibbutton.h"
+#include "controls/DibButton.h"
 #include "editor/DropButton.h"
 #include "editor/LibraryStrip.h"
 #include "editor/ReelStrip.h"
+#include "framework/ConfigDialog.h"
+#include "pictures/Dib.h"
 
 // The notebook page picture and the reel's film, in pixels.
 constexpr int kChooserWidth = 558;

@@ -1,20 +1,20 @@
 // CFilmStrip: geometry, selection frames, focus notifications, the drag loop and the list
 // operations shared by the library strip and the reel strip.
-#include "FilmStrip.h"
+#include "editor/FilmStrip.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "PreviewWnd.h"
 #include "classlib/winapp.h"
-#include "reels/library.h"
-#include "reels/movie.h"
-#include "reels/settings.h"
+#include "editor/PreviewWnd.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 #include "resources/strips.h"
+#include "settings/Settings.h"
 
-#include "backdrops/dib.h"
+#include "pictures/Dib.h"
 
 IMPLEMENT_DYNAMIC(CFilmStrip, CWnd)
 
@@ -533,8 +533,8 @@ BOOL CFilmStrip::StoreList(LPCSTR lpszPath) {
 
 void CFilmStrip::SaveReel() {
     char szPath[260];
-    GetPrivateProfileString(ReelSettingsSection(), "ReelPath", "", szPath, sizeof szPath,
-                            ReelSettingsFile());
+    GetPrivateProfileString(SettingsSection(), "ReelPath", "", szPath, sizeof szPath,
+                            SettingsFile());
     if (!szPath[0]) {
         char szWin[260];
         GetWindowsDirectory(szWin, sizeof szWin);
@@ -562,8 +562,8 @@ void CFilmStrip::WriteCatalogue() {
         std::strcat(szName, "m");
     }
     char szDir[256];
-    GetPrivateProfileString(ReelSettingsSection(), "MoviePath", "", szDir, sizeof szDir,
-                            ReelSettingsFile());
+    GetPrivateProfileString(SettingsSection(), "MoviePath", "", szDir, sizeof szDir,
+                            SettingsFile());
     size_t n = std::strlen(szDir);
     char szPath[300];
     std::snprintf(szPath, sizeof szPath, "%s%s%s.vcl", szDir,

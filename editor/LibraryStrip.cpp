@@ -1,14 +1,14 @@
 // CLibraryStrip: the clip library in pages of 2 x 4 cells on a white page.
-#include "LibraryStrip.h"
+#include "editor/LibraryStrip.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "PreviewWnd.h"
-#include "reels/library.h"
-#include "reels/movie.h"
-#include "reels/settings.h"
+#include "editor/PreviewWnd.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 #include "resources/strips.h"
+#include "settings/Settings.h"
 
 IMPLEMENT_DYNAMIC(CLibraryStrip, CFilmStrip)
 
@@ -212,9 +212,9 @@ void CLibraryStrip::View() {
 void CLibraryStrip::SetPath(LPCSTR lpszPath) {
     delete m_pList;
     m_pList = nullptr;
-    WritePrivateProfileString(ReelSettingsSection(), "MoviePath", lpszPath ? lpszPath : "",
-                              ReelSettingsFile());
-    WritePrivateProfileString(ReelSettingsSection(), "CDROMPath", "", ReelSettingsFile());
+    WritePrivateProfileString(SettingsSection(), "MoviePath", lpszPath ? lpszPath : "",
+                              SettingsFile());
+    WritePrivateProfileString(SettingsSection(), "CDROMPath", "", SettingsFile());
     m_pList = LoadClipList(nullptr, TRUE);
     m_nSel = GetCount() > 0 ? 0 : -1;
     m_nTop = 0;

@@ -3,7 +3,7 @@
 // wrap round the whole library); it is a drag source only and accepts no drops.
 #pragma once
 
-#include "FilmStrip.h"
+#include "editor/FilmStrip.h"
 
 class CLibraryStrip : public CFilmStrip {
     DECLARE_DYNAMIC(CLibraryStrip)

@@ -1,12 +1,13 @@
 // CPreviewWnd: the Previewer window that plays one clip or a list of clips for preview.
-#include "PreviewWnd.h"
+#include "editor/PreviewWnd.h"
+#include "settings/Settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "controls/draw3d.h"
-#include "reels/library.h"
-#include "reels/movie.h"
+#include "controls/Draw3d.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 #include "resources/strips.h"
 
 IMPLEMENT_DYNAMIC(CPreviewVideoWnd, CWnd)
@@ -140,7 +141,7 @@ void CPreviewWnd::PlayClip(LPCSTR lpszPath) {
         return;
     }
     m_selector.SelectPlayer(lpszPath);
-    const BOOL bNoSound = GetPlayerSetting("NoSound", 0) != 0;
+    const BOOL bNoSound = GetSettingUInt("NoSound", 0) != 0;
     if (m_selector.m_pPlayer) {
         m_selector.m_pPlayer->Play(TRUE, bNoSound, FALSE, &m_wndVideo, 0, 0);
     }

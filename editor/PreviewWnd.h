@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "classlib/classlib.h"
-#include "controls/dibbutton.h"
+#include "controls/DibButton.h"
 #include "playback/PlayerSelector.h"
 
 class CMovieList;

@@ -1,13 +1,13 @@
 // CReelStrip: the reel as a film that scrolls sideways, with insertion, moves by drag and
 // drop, and deletion.
-#include "ReelStrip.h"
+#include "editor/ReelStrip.h"
 
-#include "PreviewWnd.h"
-#include "backdrops/dib.h"
 #include "classlib/winapp.h"
-#include "reels/library.h"
-#include "reels/movie.h"
-#include "reels/settings.h"
+#include "editor/PreviewWnd.h"
+#include "pictures/Dib.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
+#include "settings/Settings.h"
 
 IMPLEMENT_DYNAMIC(CReelStrip, CFilmStrip)
 
@@ -286,8 +286,8 @@ void CReelStrip::SetPath(LPCSTR lpszPath) {
     SaveReel();
     delete m_pList;
     m_pList = nullptr;
-    WritePrivateProfileString(ReelSettingsSection(), "ReelPath", lpszPath ? lpszPath : "",
-                              ReelSettingsFile());
+    WritePrivateProfileString(SettingsSection(), "ReelPath", lpszPath ? lpszPath : "",
+                              SettingsFile());
     m_pList = LoadClipList("ReelPath", TRUE);
     m_nScroll = 0;
     if (GetCount() > 0) {

@@ -4,7 +4,7 @@
 // names a clip file deletes that file and its picture.
 #pragma once
 
-#include "FilmStrip.h"
+#include "editor/FilmStrip.h"
 
 // The film moves by this many pixels per scroll step.
 constexpr int kReelScrollStep = 10;

@@ -4,9 +4,9 @@
 #include <help.h>
 #include <scrnsave.h>
 
-#include "app/configdialog.h"
-#include "app/settings.h"
 #include "backdrops/BackdropDialog.h"
+#include "framework/ConfigDialog.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -26,10 +26,6 @@ constexpr UINT IDC_CHOOSEBACKDROP = 316;
 
 BOOL Toggled(BOOL b) {
     return b ? FALSE : TRUE;
-}
-
-INT ReadInt(LPCSTR lpszKey, INT nDefault) {
-    return static_cast<INT>(GetPrivateProfileInt(szAppName, lpszKey, nDefault, szIniFile));
 }
 
 void WriteInt(LPCSTR lpszKey, int value) {
@@ -81,7 +77,7 @@ BOOL CSetupDialog::OnInitDialog() {
     m_chkUseBackdrop.AttachDlgItem(IDC_USEBACKDROP, this);
     m_chkNoSound.AttachDlgItem(IDC_NOSOUND, this);
 
-    m_bNoSound = ReadInt("NoSound", 0);
+    m_bNoSound = GetSettingInt("NoSound", 0);
     m_chkNoSound.SetChecked(m_bNoSound);
 
     auto* pConfig = dynamic_cast<CConfigDialog*>(m_pParentWnd);
@@ -89,16 +85,16 @@ BOOL CSetupDialog::OnInitDialog() {
     m_chkPasswordProtected.SetChecked(m_bPasswordProtected);
     GetDlgItem(IDC_SETPASSWORD)->EnableWindow(m_bPasswordProtected);
 
-    m_bRandom = ReadInt("Random", 1);
+    m_bRandom = GetSettingInt("Random", 1);
     m_chkRandom.SetChecked(m_bRandom);
-    m_bOverlap = ReadInt("Overlap", 1);
+    m_bOverlap = GetSettingInt("Overlap", 1);
     m_chkOverlap.SetChecked(m_bOverlap);
 
-    m_spinInterval.SetValue(ReadInt("Interval", 10));
+    m_spinInterval.SetValue(GetSettingInt("Interval", 10));
 
     // 0 no backdrop, 1 alternating backdrops, 2 one backdrop always; anything else is
     // taken as no backdrop.
-    const INT nPlayType = ReadInt("PlayType", 0);
+    const INT nPlayType = GetSettingInt("PlayType", 0);
     m_bUseBackdrop = nPlayType == 1 || nPlayType == 2;
     m_bAlternating = nPlayType == 1;
     m_chkAlternating.SetChecked(m_bAlternating);
@@ -109,7 +105,7 @@ BOOL CSetupDialog::OnInitDialog() {
     EnableInterval();
 
     m_chkRandomPlacement.AttachDlgItem(IDC_RANDOMPLACEMENT, this);
-    m_bRandomPlacement = ReadInt("RandomPlacement", 0) != 0;
+    m_bRandomPlacement = GetSettingInt("RandomPlacement", 0) != 0;
     m_chkRandomPlacement.SetChecked(m_bRandomPlacement);
     EnableRandomPlacement();
     return TRUE;

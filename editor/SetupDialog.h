@@ -8,7 +8,7 @@
 
 #include <classlib/classlib.h>
 
-#include "controls/controls.h"
+#include "controls/Controls.h"
 
 class CSetupDialog : public CDialog {
     DECLARE_DYNAMIC(CSetupDialog)

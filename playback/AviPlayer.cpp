@@ -1,8 +1,8 @@
-#include "AviPlayer.h"
+#include "playback/AviPlayer.h"
 
-#include "MciPlayer.h"
-#include "Random.h"
-#include "VideoWindow.h"
+#include "playback/MciPlayer.h"
+#include "playback/Random.h"
+#include "playback/VideoWindow.h"
 
 IMPLEMENT_DYNAMIC(CAviPlayer, CMoviePlayer)
 

@@ -4,7 +4,7 @@
 // painted beneath it.
 #pragma once
 
-#include "MoviePlayer.h"
+#include "playback/MoviePlayer.h"
 
 class CVideoWindow;
 

@@ -1,7 +1,8 @@
-#include "MciPlayer.h"
+#include "playback/MciPlayer.h"
 
-#include "Random.h"
-#include "VideoWindow.h"
+#include "playback/Random.h"
+#include "playback/VideoWindow.h"
+#include "settings/Settings.h"
 
 #include "classlib/winapp.h"
 
@@ -14,8 +15,11 @@ namespace player_mci {
 void SetWindow(UINT wDeviceID, HWND hWnd) {
     MCI_ANIM_WINDOW_PARMS p{};
     p.hWnd = hWnd;
+    // KeepAspect 0 gives the classic stretch over the whole window.
+    const DWORD dwFit =
+        GetSettingUInt("KeepAspect", 1) ? MCI_ANIM_WINDOW_KEEP_ASPECT : MCI_ANIM_WINDOW_FILL;
     ::mciSendCommand(wDeviceID, MCI_WINDOW,
-                     MCI_WAIT | MCI_ANIM_WINDOW_HWND | MCI_ANIM_WINDOW_ENABLE_STRETCH,
+                     MCI_WAIT | MCI_ANIM_WINDOW_HWND | MCI_ANIM_WINDOW_ENABLE_STRETCH | dwFit,
                      reinterpret_cast<DWORD_PTR>(&p));
 }
 

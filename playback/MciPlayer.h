@@ -3,7 +3,7 @@
 // video, and removes it when the clip ends.
 #pragma once
 
-#include "MoviePlayer.h"
+#include "playback/MoviePlayer.h"
 
 class CMciPlayer : public CMoviePlayer {
     DECLARE_DYNAMIC(CMciPlayer)

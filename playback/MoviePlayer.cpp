@@ -1,10 +1,10 @@
-#include "MoviePlayer.h"
+#include "playback/MoviePlayer.h"
 
-#include "AviPlayer.h"
-#include "MciPlayer.h"
-#include "Random.h"
-#include "ReelMagicPlayer.h"
-#include "settings.h"
+#include "playback/AviPlayer.h"
+#include "playback/MciPlayer.h"
+#include "playback/Random.h"
+#include "playback/ReelMagicPlayer.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 
@@ -74,16 +74,12 @@ UINT CALLBACK PlayerYieldProc(UINT, DWORD_PTR dwData) {
     return bQuit ? 1 : 0;
 }
 
-UINT GetPlayerSetting(LPCSTR lpszKey, INT nDefault) {
-    return ::GetPrivateProfileInt(ReelSettingsSection(), lpszKey, nDefault, ReelSettingsFile());
-}
-
 RECT VideoWindowRect(UINT wDeviceID, BOOL bFixedSize, BOOL bFullScreen, INT x, INT y,
                      INT* pnCycle) {
     const INT cx = ::GetSystemMetrics(SM_CXFULLSCREEN);
     const INT cy = ::GetSystemMetrics(SM_CYFULLSCREEN);
     // The standard frame: also the answer when the device gives no usable size.
-    const BOOL bSmall = GetPlayerSetting("Small", 0) != 0;
+    const BOOL bSmall = GetSettingUInt("Small", 0) != 0;
     INT width = bSmall ? 160 : 320;
     INT height = bSmall ? 120 : 240;
     if (bFullScreen) {
@@ -100,7 +96,7 @@ RECT VideoWindowRect(UINT wDeviceID, BOOL bFixedSize, BOOL bFullScreen, INT x, I
                 height = h;
             }
         }
-        if (GetPlayerSetting("RandomSize", 0)) {
+        if (GetSettingUInt("RandomSize", 0)) {
             // In 16 bits, as the setting was designed: k from 1 to ten times the number of
             // whole clip widths that fit across, plus ten.
             const INT r = NextRandom();
@@ -109,7 +105,7 @@ RECT VideoWindowRect(UINT wDeviceID, BOOL bFixedSize, BOOL bFullScreen, INT x, I
             width = static_cast<INT>(k * width / 10);
             height = static_cast<INT>(k * height / 10);
         }
-        if (GetPlayerSetting("CycleSize", 0)) {
+        if (GetSettingUInt("CycleSize", 0)) {
             const INT c = *pnCycle;
             width = static_cast<INT>(width + static_cast<INT>((cx - width) / 5) * c);
             height = static_cast<INT>(height + static_cast<INT>((cy - height) / 5) * c);

@@ -55,6 +55,3 @@ UINT CALLBACK PlayerYieldProc(UINT wDeviceID, DWORD_PTR dwData);
 // The size and place of the video window in the parent's client coordinates, by the rule
 // of the AVI and generic players. *pnCycle is the player's CycleSize counter.
 RECT VideoWindowRect(UINT wDeviceID, BOOL bFixedSize, BOOL bFullScreen, INT x, INT y, INT* pnCycle);
-
-// An integer setting of the program (section and file of reels/settings.h).
-UINT GetPlayerSetting(LPCSTR lpszKey, INT nDefault);

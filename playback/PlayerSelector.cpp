@@ -1,11 +1,12 @@
-#include "PlayerSelector.h"
+#include "playback/PlayerSelector.h"
+#include "settings/Settings.h"
 
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CPlayerSelector, CObject)
 
 CPlayerSelector::CPlayerSelector() {
-    m_bSmall = GetPlayerSetting("Small", 0) != 0;
+    m_bSmall = GetSettingUInt("Small", 0) != 0;
 }
 
 void CPlayerSelector::SelectPlayer(LPCSTR lpszPath) {

@@ -3,7 +3,7 @@
 // parameters of the next play request.
 #pragma once
 
-#include "MoviePlayer.h"
+#include "playback/MoviePlayer.h"
 
 class CPlayerSelector : public CObject {
     DECLARE_DYNAMIC(CPlayerSelector)

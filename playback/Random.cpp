@@ -1,4 +1,4 @@
-#include "Random.h"
+#include "playback/Random.h"
 
 namespace {
 

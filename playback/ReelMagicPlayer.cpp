@@ -1,7 +1,8 @@
-#include "ReelMagicPlayer.h"
+#include "playback/ReelMagicPlayer.h"
 
-#include "MciPlayer.h"
-#include "VideoWindow.h"
+#include "playback/MciPlayer.h"
+#include "playback/VideoWindow.h"
+#include "settings/Settings.h"
 
 #include <cstdlib>
 
@@ -36,7 +37,7 @@ void CReelMagicPlayer::Open(LPCSTR lpszPath, LPCSTR lpszDevice) {
     } else {
         m_bNewDriver = FALSE;
     }
-    if (GetPlayerSetting("NoOptimize", 0)) {
+    if (GetSettingUInt("NoOptimize", 0)) {
         m_bMustOpen = TRUE;
     }
     if (!lpszPath || !player_mci::FileExists(lpszPath)) {
@@ -78,7 +79,7 @@ void CReelMagicPlayer::Play(BOOL, BOOL bNoSound, BOOL bFullScreen, CWnd* pParent
                          reinterpret_cast<DWORD_PTR>(&put));
     } else {
         // At the frame size where asked, not moved or limited to the screen.
-        const BOOL bSmall = GetPlayerSetting("Small", 0) != 0;
+        const BOOL bSmall = GetSettingUInt("Small", 0) != 0;
         RECT rc{x, y, static_cast<INT>(x + (bSmall ? 160 : 320)),
                 static_cast<INT>(y + (bSmall ? 120 : 240))};
         wnd.Create(nullptr, "", WS_CHILD | WS_VISIBLE, rc, pParentWnd, 0);

@@ -4,7 +4,7 @@
 // new file into the open device instead of closing and opening it.
 #pragma once
 
-#include "MoviePlayer.h"
+#include "playback/MoviePlayer.h"
 
 class CReelMagicPlayer : public CMoviePlayer {
     DECLARE_DYNAMIC(CReelMagicPlayer)

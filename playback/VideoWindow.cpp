@@ -1,4 +1,4 @@
-#include "VideoWindow.h"
+#include "playback/VideoWindow.h"
 
 #include "classlib/dc.h"
 #include "classlib/winapp.h"

@@ -1,8 +1,8 @@
 // CCopyNoticeDialog and the default way the copy notice is run.
-#include "CopyNoticeDialog.h"
+#include "reels/CopyNoticeDialog.h"
 
 #include "classlib/winapp.h"
-#include "copy.h"
+#include "reels/ClipCopy.h"
 
 IMPLEMENT_DYNAMIC(CCopyNoticeDialog, CDialog)
 

@@ -8,6 +8,9 @@ jobs=$(nproc)
 
 bash scripts/setup.sh
 
+echo "== the program's folders include only downwards"
+bash scripts/check-layers.sh
+
 echo "== build (warnings are errors)"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTLE_WERROR=ON
 

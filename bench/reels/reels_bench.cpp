@@ -17,8 +17,8 @@
 #include "dosfind.h"
 #include "host/host.h"
 #include "kernel/drives.h"
-#include "library.h"
-#include "movie.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include "dib.h"
 #include "gdi/dc.h"
 #include "host/host.h"
 #include "kernel/drives.h"
+#include "pictures/Dib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string host_file;

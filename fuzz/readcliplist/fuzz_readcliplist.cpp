@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "classlib/file.h"
-#include "copy.h"
 #include "host/host.h"
 #include "kernel/drives.h"
-#include "movie.h"
+#include "reels/ClipCopy.h"
+#include "reels/Movie.h"
 
 namespace {
 

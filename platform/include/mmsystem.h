@@ -215,6 +215,11 @@ UINT mciGetDeviceID(LPCSTR lpstrName);
 #define MCI_ANIM_WINDOW_ENABLE_STRETCH 0x00100000L
 #define MCI_ANIM_WINDOW_DISABLE_STRETCH 0x00200000L
 #define MCI_ANIM_WINDOW_DEFAULT 0x00000000L // hWnd value: the device's own window
+// This platform's own: how a stretched picture fills its destination. KEEP_ASPECT (the
+// default) keeps the clip's display aspect ratio, non-square pixels counted, centred with
+// black bars; FILL stretches it over the whole destination.
+#define MCI_ANIM_WINDOW_KEEP_ASPECT 0x01000000L
+#define MCI_ANIM_WINDOW_FILL 0x02000000L
 
 #define MCI_ANIM_RECT 0x00010000L
 #define MCI_ANIM_PUT_SOURCE 0x00020000L

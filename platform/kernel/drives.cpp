@@ -247,6 +247,9 @@ void boot(const host::Options& options) {
         warn("cannot create " + c);
     }
     mount('C', c, DriveType::Fixed);
+    // Held until the installation below is done: a process that starts while another
+    // installs reads the drives.ini that installation writes.
+    const InstallLock install_lock(g_data_dir);
     read_drives_ini(host_join(g_data_dir, "drives.ini"));
     for (const host::DriveMapping& m : options.drives) {
         auto type = parse_drive_type(m.type.empty() ? "fixed" : m.type);

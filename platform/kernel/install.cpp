@@ -5,10 +5,12 @@
 #include "kernel/internal.h"
 #include "kernel/profile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -92,8 +94,8 @@ void write_drives_ini() {
 }
 
 bool create_new(const std::string& host_path, std::string_view bytes) {
-    // O_EXCL: a file that appeared meanwhile is never overwritten.
-    std::string tmp = host_path + ".part";
+    // The temporary name is the process's own, so that two writers never share one.
+    std::string tmp = host_path + ".part" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
@@ -116,6 +118,27 @@ bool create_new(const std::string& host_path, std::string_view bytes) {
 }
 
 } // namespace
+
+InstallLock::InstallLock(const std::string& data_dir) {
+    const std::string path = data_dir + "/install.lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+}
+
+InstallLock::~InstallLock() {
+    if (fd_ >= 0) {
+        ::close(fd_); // closing the last descriptor releases the lock
+    }
+}
 
 bool install_directory(std::string_view dos_path) {
     std::string full;

@@ -3,6 +3,10 @@
 // Every step only adds: an existing file is never overwritten and an existing key is
 // never changed. Program code adds its own steps (sample clips, backdrops, settings)
 // with add_install_step before kernel::boot runs.
+//
+// Several processes may start at once on a fresh data folder (one saver per monitor):
+// boot holds the data folder's InstallLock from reading drives.ini to the end of the
+// installation, so one of them installs and the others wait, then find it done.
 #pragma once
 
 #include <functional>
@@ -10,6 +14,21 @@
 #include <string_view>
 
 namespace kernel {
+
+// An exclusive flock on DATA/install.lock for the object's lifetime (the file is made
+// when missing and stays). The kernel drops the lock with the process, so a crash leaves
+// no stale lock. Without a writable data folder there is nothing to install into and the
+// object holds nothing.
+class InstallLock {
+public:
+    explicit InstallLock(const std::string& data_dir);
+    ~InstallLock();
+    InstallLock(const InstallLock&) = delete;
+    InstallLock& operator=(const InstallLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // Runs the built-in steps, then the registered ones, in registration order. Called by
 // boot when DATA/c/WINDOWS/WIN.INI is missing; the drives must be mounted.

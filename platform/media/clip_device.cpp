@@ -46,6 +46,9 @@ constexpr int64_t kAudioLeadMs = 250; // sound queued ahead of the clock (sound 
 constexpr int kLateFrames = 2;        // frames behind the clock before one is dropped
 constexpr int kSpinLimit = 3;         // wake-ups without progress before a plain wait
 constexpr uint32_t kHeldMs = 100;     // a yield this long held the clip (ms)
+// How far the stated length may run past the last picture or sound before the rest is
+// taken for damage and not waited out (ms).
+constexpr int64_t kEndSlackMs = 1000;
 
 const char* product_name(Kind k) {
     switch (k) {
@@ -318,10 +321,11 @@ private:
         bool single = false; // from == to: the one frame at that position
         bool show_video = false;
         bool sound = false;
-        int64_t reached = 0;  // media time of the last output taken
-        bool undrawn = false; // the last frame was dropped for being late
-        bool ended = false;   // the decoder has nothing more to give within `to`
-        bool pending = false; // an output decoded but not yet due
+        int64_t reached = 0;   // media time of the last output taken
+        int64_t sound_end = 0; // media time at which the last sound block taken ends
+        bool undrawn = false;  // the last frame was dropped for being late
+        bool ended = false;    // the decoder has nothing more to give within `to`
+        bool pending = false;  // an output decoded but not yet due
         Decoder::Kind kind = Decoder::Kind::End;
         HWND callback = 0; // MM_MCINOTIFY at the end of a play without MCI_WAIT
     };
@@ -450,6 +454,9 @@ private:
                 if (s.sound && stream_) {
                     queue_audio();
                 }
+                s.sound_end = std::max<int64_t>(
+                    s.sound_end, ams + static_cast<int64_t>(decoder_->audio_frames()) * 1000 /
+                                           std::max(decoder_->audio_rate(), 1));
                 return Step::Took;
             }
             if (!s.show_video) {
@@ -491,13 +498,17 @@ private:
         return static_cast<int32_t>(host::now_ms() - due_of(ms)) >= 0;
     }
 
-    // The media time the play lasts to: its end, not just its last frame's start.
+    // The media time the play lasts to: its end, not just its last frame's start. The
+    // stated length counts only while it stays near what was played: a damaged header
+    // may claim hours after the last picture.
     int64_t end_time() const {
         const Session& s = session_;
         if (s.flags & MCI_TO) {
             return s.to;
         }
-        return std::max(s.reached + (s.show_video ? frame_ms() : 0), std::min(s.length, s.to));
+        int64_t played = std::max(s.reached + (s.show_video ? frame_ms() : 0),
+                                  s.sound ? s.sound_end : int64_t{0});
+        return std::max(played, std::min({s.length, s.to, played + kEndSlackMs}));
     }
 
     // Ends the play (after waiting out its end when `wait`); the notification code.
@@ -638,8 +649,24 @@ private:
             scaled_valid_ = false;
             return;
         }
+        // Kept proportions: the picture centred in the destination, black bars around.
+        int fw = dw, fh = dh;
+        double aspect = decoder_->display_aspect();
+        if (stretch_ && keep_aspect_ && aspect > 0) {
+            fh = static_cast<int>(std::lround(dw / aspect));
+            if (fh > dh) {
+                fh = dh;
+                fw = static_cast<int>(std::lround(dh * aspect));
+            }
+            fw = std::clamp(fw, 1, dw);
+            fh = std::clamp(fh, 1, dh);
+        }
         scaled_.resize(size_t(dw) * dh);
-        if (!decoder_->scale_to(scaled_.data(), dw, dh, dw)) {
+        if (fw != dw || fh != dh) {
+            std::fill(scaled_.begin(), scaled_.end(), 0u);
+        }
+        uint32_t* at = scaled_.data() + size_t((dh - fh) / 2) * dw + (dw - fw) / 2;
+        if (!decoder_->scale_to(at, fw, fh, dw)) {
             scaled_valid_ = false;
             return;
         }
@@ -888,7 +915,9 @@ private:
         if (!p) {
             return MCIERR_NULL_PARAMETER_BLOCK;
         }
-        if ((flags & MCI_ANIM_WINDOW_ENABLE_STRETCH) && (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH)) {
+        if (((flags & MCI_ANIM_WINDOW_ENABLE_STRETCH) &&
+             (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH)) ||
+            ((flags & MCI_ANIM_WINDOW_KEEP_ASPECT) && (flags & MCI_ANIM_WINDOW_FILL))) {
             return MCIERR_FLAGS_NOT_COMPATIBLE;
         }
         if (flags & MCI_ANIM_WINDOW_HWND) {
@@ -905,6 +934,10 @@ private:
         }
         if (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH) {
             stretch_ = kind_ == Kind::ReelMagic; // the board always scales
+        }
+        if (flags & (MCI_ANIM_WINDOW_KEEP_ASPECT | MCI_ANIM_WINDOW_FILL)) {
+            keep_aspect_ = (flags & MCI_ANIM_WINDOW_KEEP_ASPECT) != 0;
+            scaled_valid_ = false;
         }
         if ((flags & MCI_ANIM_WINDOW_STATE) && hwnd_) {
             ShowWindow(hwnd_, static_cast<INT>(p->nCmdShow));
@@ -975,6 +1008,7 @@ private:
 
     HWND hwnd_ = 0;
     bool stretch_ = false;
+    bool keep_aspect_ = true; // a stretched picture keeps its display aspect ratio
     bool dest_set_ = false;
     RECT dest_{0, 0, 0, 0};
     bool video_on_ = true;

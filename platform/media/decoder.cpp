@@ -26,6 +26,12 @@ constexpr int kDefaultAudioRate = 44100;          // Hz, when the source rate is
 constexpr int64_t kProbeSize = 4 << 20;           // bytes read to find the streams
 constexpr int64_t kMaxCountedFileSize = 32 << 20; // bytes; larger files are not counted
 constexpr int64_t kMpegSeekLeadMs = 1000;         // an MPEG seek starts this much early
+// Timing that no real clip has: a declared rate below this (frames per second), or a
+// picture due this long after the one before it or after the stated length (ms). Such
+// timing comes from damage and would hold the screen on one picture for hours.
+constexpr double kMinFrameRate = 0.9;
+constexpr int64_t kMaxFrameGapMs = 3000;
+constexpr int64_t kMaxOverrunMs = 3000;
 
 void quiet_ffmpeg() {
     static std::once_flag once;
@@ -79,6 +85,7 @@ struct Decoder::Impl {
 
     int width = 0;
     int height = 0;
+    double aspect = 0; // display aspect ratio
     double fps = kDefaultFrameRate;
     int64_t duration_ms = 0;
     int64_t frames = 0;
@@ -197,7 +204,17 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& host_path, std::string
                 impl->vindex = v;
                 impl->width = w;
                 impl->height = h;
+                AVRational sar = av_guess_sample_aspect_ratio(fmt, st, nullptr);
+                double pixel = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+                if (pixel < 0.1 || pixel > 10) {
+                    pixel = 1.0; // damage, not a real pixel shape
+                }
+                impl->aspect = w * pixel / h;
                 AVRational r = av_guess_frame_rate(fmt, st, nullptr);
+                if (r.num > 0 && r.den > 0 && av_q2d(r) < kMinFrameRate && st->nb_frames != 1) {
+                    *error = "damaged timing";
+                    return nullptr;
+                }
                 if (r.num > 0 && r.den > 0 && av_q2d(r) >= 1 && av_q2d(r) <= 240) {
                     impl->fps = av_q2d(r);
                 }
@@ -293,6 +310,9 @@ int Decoder::height() const {
 double Decoder::frame_rate() const {
     return impl_->fps;
 }
+double Decoder::display_aspect() const {
+    return impl_->aspect;
+}
 int64_t Decoder::duration_ms() const {
     return impl_->duration_ms;
 }
@@ -374,6 +394,11 @@ Decoder::Kind Decoder::next() {
                     d.to_ms(d.scratch->best_effort_timestamp, d.fmt->streams[d.vindex]->time_base);
                 if (ms < 0) {
                     ms = d.last_vms < 0 ? 0 : d.last_vms + static_cast<int64_t>(frame_ms);
+                }
+                if ((d.last_vms >= 0 && ms - d.last_vms > kMaxFrameGapMs) ||
+                    (d.duration_ms > 0 && ms > d.duration_ms + kMaxOverrunMs)) {
+                    av_frame_unref(d.scratch);
+                    break; // damaged timing: the clip ends here
                 }
                 d.last_vms = ms;
                 if (d.skip_until >= 0 && ms + frame_ms / 2 < d.skip_until) {

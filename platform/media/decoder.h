@@ -31,7 +31,10 @@ public:
     bool has_audio() const;
     int width() const; // the clip's own frame size (0 without video)
     int height() const;
-    double frame_rate() const;   // frames per second of the video (15 when unknown)
+    double frame_rate() const; // frames per second of the video (15 when unknown)
+    // Width over height of the picture as it is meant to be seen: the frame size with
+    // the sample (pixel) aspect ratio applied; 0 without video.
+    double display_aspect() const;
     int64_t duration_ms() const; // the longest stream, 0 when unknown
     int64_t frame_count() const; // video frames in duration_ms (at least 1 with video)
     // The container's short name as libavformat calls it ("avi", "mpeg", "wav"...).

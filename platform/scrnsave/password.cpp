@@ -60,6 +60,11 @@ bool password_matches(const char* typed) {
         return typed == nullptr || typed[0] == '\0';
     if (!sodium_ready())
         return false;
+    // Only a hash of the parameters written below is checked: a damaged or foreign value
+    // (an absurd cost would run the check for hours) matches no password.
+    if (crypto_pwhash_argon2id_str_needs_rehash(hash.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return false;
     std::string clear = folded(typed);
     const bool ok = crypto_pwhash_str_verify(hash.c_str(), clear.data(), clear.size()) == 0;
     sodium_memzero(clear.data(), clear.size());
@@ -73,9 +78,9 @@ bool store_password(const char* password) {
         return false;
     std::string clear = folded(password);
     char hash[kStoredLength] = {};
-    const int rc =
-        crypto_pwhash_str(hash, clear.data(), clear.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const int rc = crypto_pwhash_argon2id_str(hash, clear.data(), clear.size(),
+                                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                              crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(clear.data(), clear.size());
     if (rc != 0)
         return false;

@@ -53,14 +53,21 @@ bool field_has_text(HWND hDlg, INT nID) {
 
 // Set Password without a stored password: New enables OK.
 // Set Password with one: Old enables New and Retype.
+// Once there is something for OK to store, OK is the default button, so that Enter after
+// typing the passwords keeps them; before that it is Cancel.
 void update_change_password_items(HWND hDlg) {
+    BOOL bReady;
     if (scrnsave::password_is_set()) {
-        const BOOL bOld = field_has_text(hDlg, IDD_OLD_PASSWORD);
-        EnableWindow(GetDlgItem(hDlg, IDD_NEW_PASSWORD), bOld);
-        EnableWindow(GetDlgItem(hDlg, IDD_RETYPE_PASSWORD), bOld);
+        bReady = field_has_text(hDlg, IDD_OLD_PASSWORD);
+        EnableWindow(GetDlgItem(hDlg, IDD_NEW_PASSWORD), bReady);
+        EnableWindow(GetDlgItem(hDlg, IDD_RETYPE_PASSWORD), bReady);
     } else {
-        EnableWindow(GetDlgItem(hDlg, IDOK), field_has_text(hDlg, IDD_NEW_PASSWORD));
+        bReady = field_has_text(hDlg, IDD_NEW_PASSWORD);
+        EnableWindow(GetDlgItem(hDlg, IDOK), bReady);
     }
+    const WPARAM wDefault = bReady ? IDOK : IDCANCEL;
+    if (LOWORD(SendMessage(hDlg, DM_GETDEFID, 0, 0)) != wDefault)
+        SendMessage(hDlg, DM_SETDEFID, wDefault, 0);
 }
 
 // The procedure of the plain dialog classes: owner-drawn buttons get a plain face.
@@ -203,7 +210,6 @@ BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             focus_field(hDlg, IDD_OLD_PASSWORD);
         } else {
             EnableWindow(GetDlgItem(hDlg, IDD_OLD_PASSWORD), FALSE);
-            SendMessage(hDlg, DM_SETDEFID, IDCANCEL, 0);
             update_change_password_items(hDlg);
             focus_field(hDlg, IDD_NEW_PASSWORD);
         }

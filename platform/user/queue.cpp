@@ -332,7 +332,12 @@ void WaitMessage() {
     }
 }
 
-void Yield() {}
+void Yield() {
+    // There is no other task to run; what a loop that yields while it watches the clock
+    // needs is for time to pass, which the virtual clock of a headless run does only when
+    // asked (the wall clock needs nothing).
+    host::let_time_pass(1);
+}
 
 LRESULT DispatchMessage(const MSG* m) {
     if (m == nullptr) {

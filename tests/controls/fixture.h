@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
+#include "controls/Controls.h"
 #include "headless.h"
 #include "host/host.h"
 

@@ -9,8 +9,8 @@
 #include <windows.h>
 
 #include "../classcore/platform_fixture.h"
-#include "dib.h"
 #include "gdi/dc.h"
+#include "pictures/Dib.h"
 #include "screen.h"
 
 namespace {

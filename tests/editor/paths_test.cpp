@@ -10,15 +10,15 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/screensaverapp.h"
 #include "classlib/winapp.h"
-#include "controls/toggles.h"
+#include "controls/DibToggleButton.h"
 #include "editor/EditorWnd.h"
 #include "editor/ReelSaving.h"
+#include "framework/ScreenSaverApp.h"
 #include "host/host.h"
 #include "kernel/drives.h"
 #include "kernel/resources.h"
-#include "reels/movie.h"
+#include "reels/Movie.h"
 #include "resources/editor.h"
 #include "user/dialog/dialog.h"
 

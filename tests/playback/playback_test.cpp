@@ -3,12 +3,12 @@
 // hand-over between AVI clips, holding, and WM_QUIT during a play.
 #include "media_fixture.h"
 
-#include "AviPlayer.h"
-#include "MciPlayer.h"
-#include "PlayerSelector.h"
-#include "Random.h"
-#include "ReelMagicPlayer.h"
-#include "VideoWindow.h"
+#include "playback/AviPlayer.h"
+#include "playback/MciPlayer.h"
+#include "playback/PlayerSelector.h"
+#include "playback/Random.h"
+#include "playback/ReelMagicPlayer.h"
+#include "playback/VideoWindow.h"
 
 #include "classlib/winapp.h"
 #include "host/host.h"
@@ -189,7 +189,7 @@ TEST_F(PlaybackTest, GenericPlayerOpensPerPlayAndMakesAWindowOnlyForVideo) {
     selector.m_pPlayer->Play(TRUE, FALSE, FALSE, pParent, 100, 100);
     lines = trace_lines();
     got = commands({lines.begin() + before, lines.end()});
-    EXPECT_EQ(got, (std::vector<std::string>{"803/2202", "80b/102", "841/110002", "842/50002",
+    EXPECT_EQ(got, (std::vector<std::string>{"803/2202", "80b/102", "841/1110002", "842/50002",
                                              "80d/2802", "806/6", "804/2"}));
     EXPECT_EQ(GetWindow(hParent, GW_CHILD), 0); // the window went with the clip
 
@@ -245,7 +245,7 @@ TEST_F(PlaybackTest, AviClipsHandOverWithoutAGapAndTheLastFrameStays) {
     auto lines = trace_lines();
     std::vector<std::string> got = commands({lines.begin() + before, lines.end()});
     // A fixed size: no MCI_WHERE; the first frame (from 0 to 0) before the play.
-    EXPECT_EQ(got, (std::vector<std::string>{"803/202", "841/110002", "842/50002", "80d/4802",
+    EXPECT_EQ(got, (std::vector<std::string>{"803/202", "841/1110002", "842/50002", "80d/4802",
                                              "806/e", "806/6", "804/2"}));
 }
 
@@ -418,7 +418,8 @@ TEST_F(BoardTest, WindowedAtTheFrameSizeUnmovedAndTransparentToTheMouse) {
     EXPECT_EQ(log.window.right, 820);
     EXPECT_EQ(log.window.bottom, 640);
     EXPECT_EQ(log.hit, HTTRANSPARENT);
-    EXPECT_EQ(log.commands, (std::vector<std::string>{"841/110002", "80d/2802", "806/6", "804/2"}));
+    EXPECT_EQ(log.commands,
+              (std::vector<std::string>{"841/1110002", "80d/2802", "806/6", "804/2"}));
     EXPECT_EQ(GetWindow(hParent, GW_CHILD), 0);
 }
 
@@ -430,7 +431,7 @@ TEST_F(BoardTest, FullScreenPlaysInTheParentWithoutAWindow) {
     EXPECT_EQ(log.window.right, 640);
     EXPECT_EQ(log.window.bottom, 480);
     EXPECT_EQ(log.commands,
-              (std::vector<std::string>{"841/110002", "842/50002", "80d/4802", "806/6", "804/2"}));
+              (std::vector<std::string>{"841/1110002", "842/50002", "80d/4802", "806/6", "804/2"}));
 }
 
 TEST(DriverVersion, ReadsTheNumberAsFarAsItGoes) {

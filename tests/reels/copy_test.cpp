@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "copy.h"
+#include "reels/ClipCopy.h"
 #include "reels_fixture.h"
 
 namespace {

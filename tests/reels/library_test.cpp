@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "library.h"
+#include "reels/Library.h"
 #include "reels_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Drawing a clip's picture, its placeholder, and a picture that appears later.
 #include <gtest/gtest.h>
 
-#include "dib.h"
 #include "gdi/dc.h"
+#include "pictures/Dib.h"
 #include "reels_fixture.h"
 #include "screen.h"
 

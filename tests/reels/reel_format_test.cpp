@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../classcore/platform_fixture.h"
-#include "dib.h"
-#include "movie.h"
+#include "pictures/Dib.h"
+#include "reels/Movie.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "../classcore/platform_fixture.h"
-#include "movie.h"
+#include "reels/Movie.h"
 
 class ReelsTest : public PlatformTest {
 protected:

@@ -13,11 +13,11 @@
 #include <windows.h>
 
 #include "classlib/file.h"
-#include "copy.h"
 #include "host/host.h"
 #include "kernel/drives.h"
-#include "library.h"
-#include "movie.h"
+#include "reels/ClipCopy.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
 #include "user/user.h"
 
 int main(int argc, char** argv) {

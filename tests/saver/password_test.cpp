@@ -10,8 +10,9 @@ namespace {
 
 constexpr uint32_t kLightGrey = 0xC0C0C0;
 
-// A protected saver with the password "secret" and a four-second clip on a black screen.
-Saver& Protect(Saver& s, int nTimeOut) {
+// A protected saver with the password "secret" (or the stored value given) and a
+// four-second clip on a black screen.
+Saver& Protect(Saver& s, int nTimeOut, const std::string& stored = "") {
     EXPECT_GE(sodium_init(), 0);
     char hash[crypto_pwhash_STRBYTES];
     const char password[] = "SECRET"; // stored upper case, so the comparison ignores case
@@ -19,7 +20,8 @@ Saver& Protect(Saver& s, int nTimeOut) {
                                 crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                 crypto_pwhash_MEMLIMIT_INTERACTIVE),
               0);
-    s.set_ini("WINDOWS/CONTROL.INI", "ScreenSaver", std::string("Password=") + hash);
+    s.set_ini("WINDOWS/CONTROL.INI", "ScreenSaver",
+              std::string("Password=") + (stored.empty() ? hash : stored));
     s.settings({"PWProtected=1", "PlayType=0", "Random=0"});
     s.set_ini("WINDOWS/WIN.INI", "windows", "ScreenSaveTimeOut=" + std::to_string(nTimeOut));
     s.reel({"C:\\CLIPS\\LONG.AVI"});
@@ -140,6 +142,39 @@ TEST(SaverPassword, EveryDialogGetsTheBitmapButtons) {
                 green += ((c >> 8) & 0xFF) > 150 && (c >> 16) < 100 && (c & 0xFF) < 100;
             }
         EXPECT_GT(green, 40);
+    }
+}
+
+// A stored value that is not a hash of the parameters the program writes is damaged: even
+// the right password is refused, the check never runs for hours, the dialog still gives
+// up and the saver goes on.
+TEST(SaverPassword, ADamagedHashRefusesEveryPasswordAndTheSaverGoesOn) {
+    ASSERT_GE(sodium_init(), 0);
+    const char password[] = "SECRET";
+    char hash[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(hash, password, sizeof password - 1,
+                                crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    std::string absurd = hash;
+    const size_t t = absurd.find(",t=");
+    ASSERT_NE(t, std::string::npos) << absurd;
+    absurd.replace(t, absurd.find(',', t + 1) - t, ",t=4294967295");
+    char cheap[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(cheap, password, sizeof password - 1, crypto_pwhash_OPSLIMIT_MIN,
+                                crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    for (const std::string& stored : {absurd, std::string(cheap), std::string("$argon2id$junk")}) {
+        SCOPED_TRACE(stored);
+        Saver s;
+        Protect(s, 60, stored);
+        s.saver("wait 2000\nmove 400 400\nwait 500\ntype secret\nkey RETURN\nwait 500\n"
+                "key RETURN\nwait 500\nmove 100 100\nwait 62000\nshot gone.png\nwait 500\n");
+        EXPECT_EQ(s.result.status, 3) << "the saver still runs" << s.result.err;
+        EXPECT_EQ(s.windows("InvalidPasswordClass").size(), 1u) << s.trace_text;
+        const auto asks = s.windows("EnterPasswordClass");
+        ASSERT_EQ(asks.size(), 2u) << s.trace_text;
+        EXPECT_FALSE(DialogShows(s.shot("gone.png"), WindowBox(asks[1]))) << "gave up";
     }
 }
 

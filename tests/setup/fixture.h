@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "controls/controls.h"
+#include "controls/Controls.h"
 #include "headless.h"
 #include "host/host.h"
 

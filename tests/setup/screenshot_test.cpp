@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "app/configdialog.h"
 #include "backdrops/BackdropDialog.h"
 #include "editor/SetupDialog.h"
 #include "fixture.h"
+#include "framework/ConfigDialog.h"
 
 namespace setup_test {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "app/configdialog.h"
-#include "app/passwordwnd.h"
 #include "editor/SetupDialog.h"
 #include "fixture.h"
+#include "framework/ConfigDialog.h"
+#include "passwords/PasswordWnd.h"
 
 namespace setup_test {
 namespace {

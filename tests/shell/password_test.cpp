@@ -20,24 +20,26 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Sets the password "Secret1" on a fresh data folder, the first try mistyped.
+// Sets the password "Secret1" on a fresh data folder, the first try mistyped and taken
+// with the OK button, the second with Enter.
 void set_first_password(Session& s) {
     s.run(PASSWORD_PROBE,
           "wait 200\n"
           "type abc\nkey TAB\ntype xyz\nkey TAB\nkey SPACE\n" // Retype differs
           "wait 200\nkey RETURN\nwait 200\n"                  // the message
-          "type Secret1\nkey TAB\ntype SECRET1\nkey TAB\nkey SPACE\nwait 200\n",
+          "type Secret1\nkey TAB\ntype SECRET1\nkey RETURN\nwait 200\n",
           "/c");
 }
 
-TEST(SetPassword, WithoutAPasswordOldIsDisabledAndCancelIsTheDefault) {
+// Cancel is the default until OK is enabled; then OK is, and Enter stores the password.
+TEST(SetPassword, WithoutAPasswordOldIsDisabledAndOkBecomesTheDefault) {
     Session s;
     set_first_password(s);
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     const auto out = host_test::lines(s.result.out);
     ASSERT_GE(out.size(), 3u) << s.result.out;
     EXPECT_EQ(out[0], "old=0 new=1 retype=1 ok=0 def=2") << "at WM_INITDIALOG";
-    EXPECT_EQ(out[1], "old=0 new=1 retype=1 ok=1 def=2") << "New has text";
+    EXPECT_EQ(out[1], "old=0 new=1 retype=1 ok=1 def=1") << "New has text";
     EXPECT_EQ(out.back(), "result=1");
 
     const auto boxes = s.of("msgbox");

@@ -16,7 +16,7 @@
 #include "host/host.h"
 #include "kernel/resources.h"
 #include "playback/MoviePlayer.h"
-#include "reels/movie.h"
+#include "reels/Movie.h"
 #include "user/dialog/dialog.h"
 
 #include <unistd.h>

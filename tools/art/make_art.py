@@ -9,6 +9,7 @@ Writes:
   resources/pictures/*.bmp   the "DIB" pictures of the controls, the editor, the About box
   resources/cursors/*.cur    the drag cursors
   resources/icons/vantle.ico the program icon
+  dist/icons/hicolor/*/apps/vantle.png  the same icon for the desktop, in the theme's sizes
   resources/backdrops/*.bmp  the supplied backdrops (installed as files, not resources)
   resources/pictures.rc      the resource script of the pictures and cursors
 """
@@ -34,6 +35,7 @@ def main():
     names += pictures.write_all(os.path.join(RES, "pictures"))
     pictures.write_cursors(os.path.join(RES, "cursors"))
     pictures.write_icon(os.path.join(RES, "icons", "vantle.ico"))
+    pictures.write_theme_icons(os.path.join(ROOT, "dist", "icons"))
     backdrops.write_all(os.path.join(RES, "backdrops"))
     lines = [
         "// The pictures of the controls, the editor and the About box, and the drag",

@@ -2,6 +2,7 @@
 picture of the About box, the cursors and the program icon."""
 
 import math
+import os
 import random
 
 import cairo
@@ -235,9 +236,11 @@ def stop_cursor():
     return surface, 15, 15
 
 
-def icon():
-    """32 x 32: a small screen with a film reel before it."""
-    surface, cr = bmp.new_surface(32, 32)
+def icon(size=32):
+    """32 x 32: a small screen with a film reel before it; other sizes draw the same
+    picture scaled, for the desktop's icon theme."""
+    surface, cr = bmp.new_surface(size, size)
+    cr.scale(size / 32, size / 32)
     cr.rectangle(2.5, 3.5, 27, 20)
     cr.set_source_rgb(*rgb(128, 128, 128))
     cr.fill_preserve()
@@ -285,3 +288,15 @@ def write_cursors(out):
 
 def write_icon(path):
     bmp.save_icon(path, icon())
+
+
+# The sizes of the desktop icon theme's folders (hicolor/NxN/apps).
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def write_theme_icons(folder):
+    """The icon as PNG files with transparency, hicolor/NxN/apps/vantle.png under folder."""
+    for size in THEME_SIZES:
+        out = os.path.join(folder, "hicolor", f"{size}x{size}", "apps")
+        os.makedirs(out, exist_ok=True)
+        icon(size).write_to_png(os.path.join(out, "vantle.png"))

@@ -5,7 +5,7 @@
 // the installed disc shows them (D:\CLIPS\NAME.EXT); a reader keeps only the names.
 #include "host/host.h"
 #include "kernel/drives.h"
-#include "movie.h"
+#include "reels/Movie.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -134,6 +134,7 @@ bool encode_clip(const ClipSpec& clip, std::string* error) {
     v->time_base = AVRational{1, clip.fps};
     v->framerate = AVRational{clip.fps, 1};
     v->pix_fmt = cinepak ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
+    v->sample_aspect_ratio = AVRational{clip.pixel_aspect_num, clip.pixel_aspect_den};
     v->gop_size = avi ? clip.fps : 12;
     if (!avi) {
         v->bit_rate = int64_t(kMpegVideoBitrate) * clip.width * clip.height / (320 * 240);
@@ -154,6 +155,7 @@ bool encode_clip(const ClipSpec& clip, std::string* error) {
         return false;
     }
     out.vst->time_base = v->time_base;
+    out.vst->sample_aspect_ratio = v->sample_aspect_ratio;
 
     // Sound.
     if (clip.sound) {

@@ -23,6 +23,9 @@ struct ClipSpec {
     int width = 320;
     int height = 240;
     int fps = 15; // Mpeg needs a standard MPEG-1 rate: 24, 25 or 30
+    // The shape of one pixel, width over height (MPEG-4 AVI clips; 1:1 is square).
+    int pixel_aspect_num = 1;
+    int pixel_aspect_den = 1;
     int frames = 60;
     // Draws frame `index` into `px` (0x00RRGGBB, width * height).
     std::function<void(int index, uint32_t* px)> draw;

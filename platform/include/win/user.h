@@ -832,7 +832,9 @@ BOOL PeekMessage(MSG* lpmsg, HWND hwnd, UINT uMsgFilterMin, UINT uMsgFilterMax, 
 BOOL TranslateMessage(const MSG* lpmsg);   // WM_KEYDOWN -> WM_CHAR, WM_SYSKEYDOWN -> WM_SYSCHAR
 LRESULT DispatchMessage(const MSG* lpmsg); // WM_TIMER with a TIMERPROC calls the procedure
 void WaitMessage();
-// Yields to other tasks: there are none, so it returns at once and processes nothing.
+// Yields to other tasks: there are none, so it processes nothing; it lets the clock move
+// on by a millisecond under a headless run's virtual clock, so a loop that watches
+// GetTickCount and yields terminates there too.
 void Yield();
 DWORD GetMessageTime();
 DWORD GetMessagePos(); // MAKELONG(x, y) on the screen

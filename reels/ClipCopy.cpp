@@ -1,0 +1,88 @@
+// CopyToMovieDirectory: the clip copy of reel and catalogue storing.
+#include "reels/ClipCopy.h"
+
+#include <cctype>
+#include <string>
+
+#include <windows.h>
+
+#include "lzexpand.h"
+#include "reels/Paths.h"
+#include "settings/Settings.h"
+
+BOOL CopyNoticeShown = 0;
+
+namespace {
+
+CopyNoticeProc g_noticeProc = RunCopyNoticeDialog;
+
+// Copies one file through the expander; a source that cannot be opened leaves the
+// destination alone.
+void copy_file(const std::string& source, const std::string& dest) {
+    OFSTRUCT ofSource{};
+    OFSTRUCT ofDest{};
+    std::string src = source; // LZOpenFile takes a writable name
+    std::string dst = dest;
+    const HFILE hfSource = LZOpenFile(src.data(), &ofSource, OF_READ);
+    if (hfSource == HFILE_ERROR) {
+        return;
+    }
+    const HFILE hfDest = LZOpenFile(dst.data(), &ofDest, OF_CREATE);
+    if (hfDest != HFILE_ERROR) {
+        LZCopy(hfSource, hfDest);
+        LZClose(hfDest);
+    }
+    LZClose(hfSource);
+}
+
+} // namespace
+
+CopyNoticeProc SetCopyNoticeProc(CopyNoticeProc pfnNotice) {
+    CopyNoticeProc old = g_noticeProc;
+    g_noticeProc = pfnNotice ? pfnNotice : RunCopyNoticeDialog;
+    return old;
+}
+
+void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
+    lstrcpyn(lpszOut, lpszPath, static_cast<INT>(kMaxPathChars + 1));
+    // Most clips lie on a fixed disk: decide that before taking the path apart.
+    if (lpszOut[0] == '\0' || lpszOut[1] != ':') {
+        return;
+    }
+    const int letter = std::toupper(static_cast<unsigned char>(lpszOut[0]));
+    if (letter < 'A' || letter > 'Z' ||
+        GetDriveType(static_cast<INT>(letter - 'A')) == DRIVE_FIXED) {
+        return;
+    }
+    const std::string path = lpszOut;
+    const PathParts parts = SplitPath(path);
+
+    const LPCSTR section = SettingsSection();
+    const LPCSTR file = SettingsFile();
+    char moviePath[261] = "";
+    GetPrivateProfileString(section, "MoviePath", "", moviePath, sizeof moviePath, file);
+
+    if (GetPrivateProfileInt(section, "DoNotDisplayCopyDlg", 0, file) == 0 && !CopyNoticeShown) {
+        BOOL bDoNotShow = 0;
+        const int result = g_noticeProc(&bDoNotShow);
+        CopyNoticeShown = 1;
+        if (result != 0) {
+            char value[8];
+            wsprintf(value, "%u", static_cast<unsigned>(static_cast<UINT>(bDoNotShow)));
+            WritePrivateProfileString(section, "DoNotDisplayCopyDlg", value, file);
+        }
+    }
+
+    const std::string dest = MakePath("", moviePath, parts.fname, parts.ext);
+    if (dest.size() > kMaxPathChars || lstrcmpi(dest.c_str(), path.c_str()) == 0) {
+        return;
+    }
+    copy_file(path, dest);
+    StorePath(dest, lpszOut);
+
+    const std::string pictureSource = MakePath(parts.drive, parts.dir, parts.fname, ".bmp");
+    const std::string pictureDest = MakePath("", moviePath, parts.fname, ".bmp");
+    if (pictureSource.size() <= kMaxPathChars && pictureDest.size() <= kMaxPathChars) {
+        copy_file(pictureSource, pictureDest);
+    }
+}

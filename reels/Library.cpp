@@ -1,0 +1,244 @@
+// LoadClipList, ReadCatalogue, ScanMovieDirectory and the DOS search they use.
+#include "reels/Library.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <windows.h>
+
+#include "classlib/cstring.h"
+#include "classlib/winapp.h"
+#include "dosfind.h"
+#include "reels/Movie.h"
+#include "reels/Paths.h"
+#include "settings/Settings.h"
+
+namespace {
+
+constexpr UINT kStrArchiveDamaged = 500;
+constexpr UINT kStrFileDamaged = 501;
+constexpr LPCSTR kMciExtensions = "mci extensions";
+constexpr LPCSTR kDefaultCaption = "Vantle Screen Saver";
+
+ReelErrorProc g_errorProc = ShowReelError;
+
+std::string setting(LPCSTR key, LPCSTR def, int size) {
+    std::string buffer(static_cast<size_t>(size), '\0');
+    const INT n = GetPrivateProfileString(SettingsSection(), key, def, buffer.data(),
+                                          static_cast<INT>(size), SettingsFile());
+    buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return buffer;
+}
+
+bool has_device(const std::string& ext) {
+    char device[256] = "";
+    GetProfileString(kMciExtensions, ext.c_str(), "", device, 256);
+    return device[0] != '\0';
+}
+
+// The extensions that have a device in [mci extensions], read once for a whole
+// directory scan (upper case, without the dot).
+class DeviceTable {
+public:
+    DeviceTable() {
+        // The keys of the section, each zero-terminated, the list ended by a second zero.
+        std::vector<char> keys(4096);
+        for (;;) {
+            const INT n = GetProfileString(kMciExtensions, nullptr, "", keys.data(),
+                                           static_cast<INT>(keys.size()));
+            if (n < static_cast<INT>(keys.size()) - 2 || keys.size() >= 0x4000) {
+                break;
+            }
+            keys.resize(keys.size() * 2);
+        }
+        keys.back() = '\0';
+        for (const char* key = keys.data(); *key != '\0'; key += std::strlen(key) + 1) {
+            if (has_device(key)) {
+                m_extensions.insert(upper(key));
+            }
+        }
+    }
+    bool has(const std::string& ext) const { return m_extensions.count(upper(ext)) != 0; }
+
+private:
+    static std::string upper(std::string s) {
+        AnsiUpperBuff(s.data(), static_cast<UINT>(s.size()));
+        return s;
+    }
+    std::unordered_set<std::string> m_extensions;
+};
+
+bool file_exists(const std::string& path) {
+    OFSTRUCT of{};
+    return path.size() <= kMaxPathChars && OpenFile(path.c_str(), &of, OF_EXIST) != HFILE_ERROR;
+}
+
+std::string windows_directory(int size) {
+    std::string buffer(static_cast<size_t>(size), '\0');
+    const UINT n = GetWindowsDirectory(buffer.data(), static_cast<UINT>(size));
+    buffer.resize(std::min<size_t>(n, static_cast<size_t>(size - 1)));
+    return buffer;
+}
+
+} // namespace
+
+void ShowReelError(UINT nStringId) {
+    CString text;
+    text.LoadString(nStringId);
+    LPCSTR caption = AfxGetAppName();
+    if (caption == nullptr || *caption == '\0') {
+        caption = kDefaultCaption; // before the application object names itself
+    }
+    MessageBox(GetActiveWindow(), text, caption, MB_ICONEXCLAMATION);
+}
+
+ReelErrorProc SetReelErrorProc(ReelErrorProc pfnReport) {
+    ReelErrorProc old = g_errorProc;
+    g_errorProc = pfnReport ? pfnReport : ShowReelError;
+    return old;
+}
+
+CMovieList* LoadClipList(LPCSTR lpszKey, BOOL bReportErrors) {
+    if (lpszKey != nullptr) {
+        std::string path = setting(lpszKey, "", 260);
+        if (path.empty()) {
+            path = MakePath("", windows_directory(260), "Movie", "Lst");
+        }
+        CFile file;
+        if (path.size() > kMaxPathChars || !file.Open(path.c_str(), CFile::modeRead)) {
+            return new CMovieList;
+        }
+        CMovieList* pList = nullptr;
+        UINT nError = 0;
+        try {
+            pList = ReadClipList(&file);
+        } catch (const CArchiveException&) {
+            nError = kStrArchiveDamaged;
+        } catch (const CFileException&) {
+            nError = kStrFileDamaged;
+        }
+        file.Abort(); // opened for reading: nothing to lose
+        if (nError != 0 && bReportErrors) {
+            g_errorProc(nError);
+        }
+        return pList ? pList : new CMovieList;
+    }
+
+    std::string moviePath = setting("MoviePath", "", 256);
+    if (moviePath.empty()) {
+        moviePath = windows_directory(256);
+    }
+    const std::string cdromPath = setting("CDROMPath", "", 256);
+
+    bool movieCovered = false;
+    bool cdromCovered = false;
+    CMovieList* pList = ReadCatalogue(moviePath.c_str());
+    movieCovered = pList != nullptr;
+    if (pList == nullptr && !cdromPath.empty()) {
+        pList = ReadCatalogue(cdromPath.c_str());
+        cdromCovered = pList != nullptr;
+    }
+    if (pList == nullptr) {
+        pList = new CMovieList;
+    }
+    if (!movieCovered) {
+        ScanMovieDirectory(moviePath.c_str(), pList);
+    }
+    if (!cdromCovered && !cdromPath.empty()) {
+        ScanMovieDirectory(cdromPath.c_str(), pList);
+    }
+    return pList;
+}
+
+CMovieList* ReadCatalogue(LPCSTR lpszDir) {
+    std::string name = "movie";
+    if (has_device("avi")) {
+        name += 'a';
+    }
+    if (has_device("mpg")) {
+        name += 'm';
+    }
+    const std::string catalogueDir = setting(lpszDir, lpszDir, 261);
+    const std::string path = MakePath("", catalogueDir, name, "vcl");
+    if (!file_exists(path)) {
+        return nullptr;
+    }
+    CFile file;
+    if (!file.Open(path.c_str(), CFile::modeRead)) {
+        return nullptr;
+    }
+    CMovieList* pList = nullptr;
+    try {
+        pList = ReadClipList(&file);
+    } catch (const CArchiveException&) {
+    } catch (const CFileException&) {
+    }
+    file.Abort();
+    if (pList == nullptr) {
+        return nullptr;
+    }
+    // Only the names count: the clips are where the catalogue was asked for.
+    for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;) {
+        const POSITION here = pos;
+        CMovie* pMovie = static_cast<CMovie*>(pList->GetNext(pos));
+        const PathParts parts = SplitPath(pMovie->m_lpszPath ? pMovie->m_lpszPath : "");
+        const std::string rerooted = MakePath("", lpszDir, parts.fname, parts.ext);
+        if (rerooted.size() > kMaxPathChars) {
+            pList->RemoveAt(here);
+            delete pMovie;
+            continue;
+        }
+        delete[] pMovie->m_lpszPath;
+        pMovie->m_lpszPath = new char[rerooted.size() + 1];
+        lstrcpy(pMovie->m_lpszPath, rerooted.c_str());
+    }
+    return pList;
+}
+
+void ScanMovieDirectory(LPCSTR lpszDir, CMovieList* pList) {
+    const std::string preferred = setting("PreferredExt", "", 256);
+    const std::string pattern = MakePath("", lpszDir, "*", "*");
+    if (pattern.size() > kMaxPathChars) {
+        return;
+    }
+    const DeviceTable devices;
+    DOSFINDDTA dta{};
+    char name[260];
+    for (WORD err = DosFindFirst(name, pattern.c_str(), _A_NORMAL, &dta); err == 0;
+         err = DosFindNext(name, &dta)) {
+        const std::string path = MakePath("", lpszDir, name, "");
+        if (path.size() > kMaxPathChars) {
+            continue;
+        }
+        const PathParts parts = SplitPath(path);
+        if (parts.ext.size() < 2 || !devices.has(parts.ext.substr(1))) {
+            continue;
+        }
+        if (!preferred.empty() && lstrcmpi(preferred.c_str(), parts.ext.c_str()) != 0 &&
+            file_exists(MakePath(parts.drive, parts.dir, parts.fname, preferred))) {
+            continue;
+        }
+        pList->AddTail(new CMovie(path.c_str()));
+    }
+}
+
+WORD DosFindFirst(LPSTR lpszOut, LPCSTR lpszPattern, WORD wAttributes, LPVOID lpDta) {
+    char oem[260];
+    lstrcpyn(oem, lpszPattern, sizeof oem);
+    AnsiToOem(oem, oem);
+    const WORD err = Int21FindFirst(oem, wAttributes, lpDta);
+    if (err == 0 && lpszOut != nullptr) {
+        OemToAnsi(static_cast<DOSFINDDTA*>(lpDta)->name, lpszOut);
+    }
+    return err;
+}
+
+WORD DosFindNext(LPSTR lpszOut, LPVOID lpDta) {
+    const WORD err = Int21FindNext(lpDta);
+    if (err == 0 && lpszOut != nullptr) {
+        OemToAnsi(static_cast<DOSFINDDTA*>(lpDta)->name, lpszOut);
+    }
+    return err;
+}

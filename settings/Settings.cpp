@@ -1,0 +1,46 @@
+// WriteProfileUInt, through which every integer setting of the program is written, and the
+// names of the program's settings section and file.
+#include "settings/Settings.h"
+
+#include <cstring>
+
+namespace {
+
+char g_section[40] = "Screen Saver.Vantle";
+char g_file[13] = "control.ini";
+
+void copy_cut(char* out, size_t size, LPCSTR in) {
+    if (in == nullptr) {
+        return;
+    }
+    std::strncpy(out, in, size - 1);
+    out[size - 1] = '\0';
+}
+
+} // namespace
+
+BOOL WriteProfileUInt(LPCSTR lpszSection, LPCSTR lpszKey, UINT value, LPCSTR lpszFile) {
+    char szText[12];
+    wsprintf(szText, "%u", value);
+    return WritePrivateProfileString(lpszSection, lpszKey, szText, lpszFile);
+}
+
+UINT GetSettingUInt(LPCSTR lpszKey, INT nDefault) {
+    return GetPrivateProfileInt(g_section, lpszKey, nDefault, g_file);
+}
+
+INT GetSettingInt(LPCSTR lpszKey, INT nDefault) {
+    return static_cast<INT>(GetSettingUInt(lpszKey, nDefault));
+}
+
+LPCSTR SettingsSection() {
+    return g_section;
+}
+LPCSTR SettingsFile() {
+    return g_file;
+}
+
+void SetSettingsNames(LPCSTR lpszSection, LPCSTR lpszFile) {
+    copy_cut(g_section, sizeof g_section, lpszSection);
+    copy_cut(g_file, sizeof g_file, lpszFile);
+}

@@ -1,0 +1,28 @@
+// The program's settings: the integer writer every integer setting goes through, and the
+// section and file that hold the program's own keys.
+//
+// The program's keys live in section "Screen Saver.Vantle" of file "control.ini". Once
+// the application has started, these are the screen-saver library's buffers szAppName
+// and szIniFile (CScreenSaverApp::StartUp fills them and hands them to
+// SetSettingsNames); code that runs without the application (tools, the reel code's
+// tests) gets the same names by default. Readers call the profile functions directly:
+//     GetPrivateProfileInt(SettingsSection(), "Interval", 60, SettingsFile());
+#pragma once
+
+#include <scrnsave.h>
+#include <windows.h>
+
+// Writes `value` as the unsigned decimal text of its 16-bit pattern ("%u": -1 is
+// "65535") with WritePrivateProfileString; returns that call's result.
+BOOL WriteProfileUInt(LPCSTR lpszSection, LPCSTR lpszKey, UINT value, LPCSTR lpszFile);
+
+// An integer setting of the program's section and file, read with GetPrivateProfileInt
+// (so with its digit rules and default); GetSettingInt gives the same bits signed.
+UINT GetSettingUInt(LPCSTR lpszKey, INT nDefault);
+INT GetSettingInt(LPCSTR lpszKey, INT nDefault);
+
+// The program's settings section and file.
+LPCSTR SettingsSection();
+LPCSTR SettingsFile();
+// Copies both names (cut to 40 and 13 characters, the library's buffer sizes).
+void SetSettingsNames(LPCSTR lpszSection, LPCSTR lpszFile);

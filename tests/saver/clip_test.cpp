@@ -1,0 +1,112 @@
+// Clips as the user's folders hold them, seen from outside: damaged timing that must not
+// hold the reel, and pictures drawn with their proportions kept.
+#include <fstream>
+#include <iterator>
+
+#include "encoder.h"
+#include "saver_fixture.h"
+
+namespace saver_test {
+namespace {
+
+std::string read_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put32(std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A copy of a test AVI whose video stream header claims dwScale / dwRate as given.
+void write_retimed_avi(const std::filesystem::path& from, const std::filesystem::path& to,
+                       uint32_t scale, uint32_t rate) {
+    std::string bytes = read_bytes(from);
+    size_t at = bytes.find("strh");
+    while (at != std::string::npos && bytes.compare(at + 8, 4, "vids") != 0)
+        at = bytes.find("strh", at + 4);
+    ASSERT_NE(at, std::string::npos);
+    // strh: fcc, size, fccType, fccHandler, dwFlags, wPriority, wLanguage,
+    // dwInitialFrames, then dwScale and dwRate.
+    put32(bytes, at + 28, scale);
+    put32(bytes, at + 32, rate);
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A frame that claims a picture every 6,553 seconds (or never) once held the saver on its
+// first picture for hours; the clip after it plays within seconds.
+TEST(DamagedClip, AbsurdTimingDoesNotHoldTheReel) {
+    struct Case {
+        const char* name;
+        uint32_t scale, rate;
+    } cases[] = {
+        {"dwScale 0xFFFF at dwRate 10", 0xFFFF, 10},
+        {"one frame in 3 seconds", 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Saver s;
+        s.settings({"PlayType=0", "Random=0"});
+        write_retimed_avi(ClipFolder() / "BLUE.AVI", s.c("CLIPS/SLOW.AVI"), c.scale, c.rate);
+        s.reel({"C:\\CLIPS\\SLOW.AVI", "C:\\CLIPS\\RED.AVI"});
+        s.saver("wait 6000\nshot a.png\nmove 10 10\nwait 100\n");
+        EXPECT_EQ(s.result.status, 0) << s.result.err;
+        const std::vector<std::string> got = s.opened();
+        const std::vector<long> at = s.opened_at();
+        if (got.size() < 2) {
+            ADD_FAILURE() << "the next clip never played";
+            continue;
+        }
+        EXPECT_EQ(got[1], "C:\\CLIPS\\RED.AVI");
+        EXPECT_LT(at[1], 5000) << "the next clip waited for the damaged one";
+        EXPECT_TRUE(s.shot("a.png").is(320, 240, kRed));
+    }
+}
+
+// A green clip of w x h pixels, each pixel_num / pixel_den as wide as it is high.
+void write_green_avi(const std::filesystem::path& to, int w, int h, int pixel_num = 1,
+                     int pixel_den = 1) {
+    sampledisc::ClipSpec clip = sampledisc::solid_clip(to.string(), sampledisc::Container::Avi, w,
+                                                       h, 10, 10, [](int) { return kGreen; });
+    clip.pixel_aspect_num = pixel_num;
+    clip.pixel_aspect_den = pixel_den;
+    std::string error;
+    ASSERT_TRUE(sampledisc::encode_clip(clip, &error)) << error;
+}
+
+// The clip frame of the theatre sits at (100, 50), 320 x 240; full screen is 640 x 460.
+TEST(KeptProportions, AWideClipGetsBlackBarsUnlessKeepAspectIsOff) {
+    struct Case {
+        const char* name;
+        int w, h, pixel_num, pixel_den;
+        std::vector<std::string> settings;
+        Box expect;
+        Box bars; // a box that must be black, or empty
+    } cases[] = {
+        {"16:9 in the frame", 320, 180, 1, 1, {}, {100, 80, 420, 260}, {100, 50, 420, 80}},
+        {"16:9 made of wide pixels", 240, 180, 4, 3, {}, {100, 80, 420, 260}, {100, 260, 420, 290}},
+        {"KeepAspect=0 stretches", 320, 180, 1, 1, {"KeepAspect=0"}, {100, 50, 420, 290}, {}},
+        {"full screen", 320, 180, 1, 1, {"FullScreen=1"}, {0, 50, 640, 410}, {0, 0, 640, 50}},
+        {"a 4:3 clip fills the frame", 160, 120, 1, 1, {}, {100, 50, 420, 290}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Saver s;
+        s.settings({"Random=0", "BackgroundX=100", "BackgroundY=50"});
+        for (const std::string& line : c.settings)
+            s.settings({line});
+        write_green_avi(s.c("CLIPS/WIDE.AVI"), c.w, c.h, c.pixel_num, c.pixel_den);
+        s.reel({"C:\\CLIPS\\WIDE.AVI"});
+        s.saver("wait 1500\nshot a.png\nmove 10 10\nwait 100\n");
+        const Shot a = s.shot("a.png");
+        ASSERT_TRUE(a.ok);
+        EXPECT_EQ(a.box_of(kGreen), c.expect);
+        for (int y = c.bars.top; y < c.bars.bottom; y += 5)
+            for (int x = c.bars.left; x < c.bars.right; x += 5)
+                ASSERT_EQ(a.at(x, y), 0u) << "bar at " << x << ", " << y;
+    }
+}
+
+} // namespace
+} // namespace saver_test
