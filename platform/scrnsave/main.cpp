@@ -9,31 +9,9 @@
 #include "user/dialog/dialog.h"
 #include "user/user.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 
 #include <scrnsave.h>
-
-namespace {
-
-// Several savers may start at once on a fresh data folder (one per monitor under a
-// daemon): the first one installs it while the others wait, then find it installed.
-void boot_kernel(const host::Options& options) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.data_dir, ec);
-    int fd = ::open(options.data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-        ::flock(fd, LOCK_EX);
-    kernel::boot(options);
-    if (fd >= 0)
-        ::close(fd); // releases the lock
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     int status = 0;
@@ -51,7 +29,7 @@ int main(int argc, char** argv) {
     if (!host::start(*options))
         return 1;
     help::add_install_steps();
-    boot_kernel(*options);
+    kernel::boot(*options);
     user::boot();
     dialog::register_classes();
     scrnsave::catch_signals();

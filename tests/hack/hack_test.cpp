@@ -1,6 +1,6 @@
 // The program as a screen-saver hack, headless: no lock, no password and no end by input
-// for a hack, SIGUSR1 for the next clip, savers starting together on a fresh folder, a
-// configuration refused in a hack window, and the designed shut-down at program end.
+// for a hack, SIGUSR1 for the next clip, a configuration refused in a hack window, and
+// the designed shut-down at program end.
 #include "hack_fixture.h"
 
 #include <gtest/gtest.h>
@@ -64,33 +64,6 @@ TEST(Hack, Sigusr1GoesOnToTheNextClip) {
     EXPECT_GT(static_cast<size_t>(vtest::trace_count(home.trace, kMciOpen)), opens)
         << read(home.trace);
     hack.stop(SIGTERM);
-}
-
-TEST(Hack, SaversStartingTogetherInstallTheFolderOnce) {
-    host_test::TempDir dir;
-    const std::string data = (dir.path / "data").string();
-    const std::string events = dir.file("events.txt", "wait 2500\n");
-    constexpr int kSavers = 6;
-    std::vector<host_test::Run> runs(kSavers);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kSavers; ++i)
-        threads.emplace_back([&, i] {
-            runs[i] = host_test::run(VANTLE_EXE,
-                                     {"--headless", "--data", data, "--events", events, "--trace",
-                                      dir.file("t" + std::to_string(i)), "--root"});
-        });
-    for (std::thread& t : threads)
-        t.join();
-    for (int i = 0; i < kSavers; ++i) {
-        EXPECT_EQ(runs[i].status, 3) << runs[i].err;
-        // Every one found the sample disc and played from it.
-        EXPECT_NE(read((dir.path / ("t" + std::to_string(i))).string()).find("D:\\\\CLIPS\\\\"),
-                  std::string::npos)
-            << "saver " << i;
-    }
-    const std::string drives = read(data + "/drives.ini");
-    EXPECT_EQ(drives.find(",cdrom"), drives.rfind(",cdrom")) << "one disc mapped: " << drives;
-    EXPECT_NE(drives.find(",cdrom"), std::string::npos) << drives;
 }
 
 TEST(Hack, AConfigurationIsRefusedInAHackWindow) {
