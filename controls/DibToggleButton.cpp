@@ -7,6 +7,7 @@ namespace {
 
 constexpr int kTogglePictureWidth = 18;
 constexpr int kTogglePictureHeight = 20;
+constexpr LRESULT kPushedState = 0x0004; // BM_GETSTATE: pressed
 
 } // namespace
 
@@ -112,10 +113,19 @@ BEGIN_MESSAGE_MAP(CDibCheckBox, CDibToggleButton)
 END_MESSAGE_MAP()
 // clang-format on
 
+// The box toggles only when the button's own processing is about to complete a press of
+// it (and then tells the dialog), so that the picture, the notification and the dialog's
+// copy of the option change together: a release that began elsewhere changes nothing.
+BOOL CDibCheckBox::PressCompletes(BOOL bMouse) {
+    const BOOL bPushed = (SendMessage(BM_GETSTATE) & kPushedState) != 0;
+    const BOOL bCaptured = ::GetCapture() == m_hWnd; // a mouse press holds the capture
+    return bPushed && (bMouse ? bCaptured : !bCaptured);
+}
+
 void CDibCheckBox::OnLButtonUp(UINT nFlags, CPoint point) {
     CRect rc;
     GetClientRect(&rc);
-    if (rc.PtInRect(point))
+    if (rc.PtInRect(point) && PressCompletes(TRUE))
         Toggle();
     CDibToggleButton::OnLButtonUp(nFlags, point);
 }
@@ -129,7 +139,7 @@ void CDibCheckBox::OnLButtonDblClk(UINT nFlags, CPoint point) {
 }
 
 void CDibCheckBox::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    if (nChar == VK_SPACE)
+    if (nChar == VK_SPACE && PressCompletes(FALSE))
         Toggle();
     CDibToggleButton::OnKeyUp(nChar, nRepCnt, nFlags);
 }
@@ -141,11 +151,13 @@ IMPLEMENT_DYNAMIC(CDibRadioButton, CDibToggleButton)
 // clang-format off
 BEGIN_MESSAGE_MAP(CDibRadioButton, CDibToggleButton)
     ON_WM_SETFOCUS()
+    ON_WM_LBUTTONUP()
     ON_MESSAGE(WM_CLEARSTATE, OnClearState)
 END_MESSAGE_MAP()
 // clang-format on
 
 void CDibRadioButton::OnSetFocus(CWnd* pOldWnd) {
+    const BOOL bNewlyChecked = m_bChecked != 1;
     m_bChecked = TRUE;
     const HWND hWnd = m_hWnd;
     const HWND hDlg = ::GetParent(hWnd);
@@ -161,6 +173,33 @@ void CDibRadioButton::OnSetFocus(CWnd* pOldWnd) {
         }
     }
     CWnd::OnSetFocus(pOldWnd);
+    // A choice the dialog has not heard of (the arrow keys, Tab, a mnemonic) is told as a
+    // click is, or the dialog would keep and save the old one. A mouse press holds the
+    // capture here; its release tells.
+    if (bNewlyChecked && ::IsWindow(hWnd)) {
+        if (::GetCapture() == hWnd)
+            m_bCheckedByPress = TRUE;
+        else
+            NotifyClicked();
+    }
+}
+
+void CDibRadioButton::OnLButtonUp(UINT nFlags, CPoint point) {
+    const BOOL bPending = m_bCheckedByPress;
+    m_bCheckedByPress = FALSE;
+    const BOOL bClicks = (SendMessage(BM_GETSTATE) & kPushedState) != 0;
+    const HWND hWnd = m_hWnd;
+    CDibToggleButton::OnLButtonUp(nFlags, point);
+    // A press that checked the button but was released outside it still chose it.
+    if (bPending && !bClicks && ::IsWindow(hWnd))
+        NotifyClicked();
+}
+
+void CDibRadioButton::NotifyClicked() {
+    const HWND hDlg = ::GetParent(m_hWnd);
+    if (hDlg != 0)
+        ::SendMessage(hDlg, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID()),
+                      MAKELONG(m_hWnd, BN_CLICKED));
 }
 
 LRESULT CDibRadioButton::OnClearState(WPARAM, LPARAM) {

@@ -31,7 +31,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Toggles on a release of the left button inside it and of the space bar.
+// Toggles when a press of it completes: the left button or the space bar pressed on it
+// and released there, or its mnemonic.
 class CDibCheckBox : public CDibToggleButton {
     DECLARE_DYNAMIC(CDibCheckBox)
 
@@ -39,6 +40,9 @@ public:
     explicit CDibCheckBox(LPCSTR lpszBaseName) : CDibToggleButton(lpszBaseName) {}
 
 protected:
+    // Whether the release now handled completes a press of this box (by the mouse, or
+    // else by the space bar).
+    BOOL PressCompletes(BOOL bMouse);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnLButtonDblClk(UINT nFlags, CPoint point);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -46,7 +50,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Checked by receiving the focus, which clears the rest of its dialog group.
+// Checked by receiving the focus, which clears the rest of its dialog group. Being
+// checked that way tells the dialog (BN_CLICKED) as a click does: at once for the keys,
+// at the release for a press of the mouse.
 class CDibRadioButton : public CDibToggleButton {
     DECLARE_DYNAMIC(CDibRadioButton)
 
@@ -55,6 +61,11 @@ public:
 
 protected:
     void OnSetFocus(CWnd* pOldWnd);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void NotifyClicked();
+
+    // A mouse press checked the button: its release tells the dialog, click or not.
+    BOOL m_bCheckedByPress = FALSE;
     LRESULT OnClearState(WPARAM wParam, LPARAM lParam); // unchecks, redraws the picture
 
     DECLARE_MESSAGE_MAP()

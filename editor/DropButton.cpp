@@ -25,10 +25,15 @@ LRESULT CDropButton::OnStripCanDrop(WPARAM, LPARAM) {
     return 1;
 }
 
-LRESULT CDropButton::OnStripDrop(WPARAM, LPARAM lParam) {
+LRESULT CDropButton::OnStripDrop(WPARAM wParam, LPARAM lParam) {
     auto* pDrop = reinterpret_cast<LPSTRIPDROP>(lParam);
     if (!pDrop || pDrop->cbSize != kStripDropSize) {
         delete pDrop; // the record is ours whatever it holds
+        return 0;
+    }
+    if (m_nDropSource != 0 && static_cast<UINT>(wParam) != m_nDropSource) {
+        MessageBeep(0xFFFF);
+        delete pDrop;
         return 0;
     }
     {

@@ -146,6 +146,7 @@ BOOL CEditorWnd::OnInitDialog() {
     m_btnOK.AttachDlgItem(IDOK, this);
     m_btnInsert.AttachDlgItem(IDC_INSERT, this);
     m_btnDelete.AttachDlgItem(IDC_DELETE, this);
+    m_btnDelete.SetDropSource(IDC_REEL); // Delete removes reel entries, nothing else
     m_btnView.AttachDlgItem(IDC_VIEW, this);
     m_btnSetup.AttachDlgItem(IDC_SETUP, this);
     m_btnHelp.AttachDlgItem(IDC_EDITORHELP, this);

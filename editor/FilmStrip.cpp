@@ -2,13 +2,15 @@
 // operations shared by the library strip and the reel strip.
 #include "editor/FilmStrip.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "classlib/winapp.h"
 #include "editor/PreviewWnd.h"
+#include "reels/ClipCopy.h"
 #include "reels/Library.h"
 #include "reels/Movie.h"
 #include "resources/strips.h"
@@ -103,25 +105,6 @@ bool PicturePath(LPCSTR lpszPath, char* lpszOut, size_t cbOut) {
     return n > 0 && static_cast<size_t>(n) < cbOut;
 }
 
-BOOL SamePath(LPCSTR a, LPCSTR b) {
-    char ca[260], cb[260];
-    CanonicalPath(a, ca, sizeof ca);
-    CanonicalPath(b, cb, sizeof cb);
-    return lstrcmpi(ca, cb) == 0;
-}
-
-// Whether a clip's files may go with its last reel entry: only on a fixed disk. A clip on
-// the CD-ROM (or a floppy or network drive) is the user's source, not the program's copy,
-// and deleting a reel entry must never erase it there.
-bool OnFixedDrive(LPCSTR lpszPath) {
-    if (!lpszPath[0] || lpszPath[1] != ':') {
-        return true; // the current drive, the program's own disk
-    }
-    const int letter = std::toupper(static_cast<unsigned char>(lpszPath[0]));
-    return letter >= 'A' && letter <= 'Z' &&
-           GetDriveType(static_cast<INT>(letter - 'A')) == DRIVE_FIXED;
-}
-
 } // namespace
 
 CFilmStrip::CFilmStrip(int nRows, int nCols)
@@ -141,8 +124,8 @@ CFilmStrip::~CFilmStrip() {
 int CFilmStrip::HitTest(CPoint) {
     return -1;
 }
-void CFilmStrip::GetItemPos(int, CPoint& point) {
-    point = CPoint(0, 0);
+void CFilmStrip::GetItemPos(int, CELLPOS& pos) {
+    pos = CELLPOS{};
 }
 void CFilmStrip::EnsureVisible() {}
 void CFilmStrip::Draw(CDC*) {}
@@ -167,18 +150,41 @@ CMovie* CFilmStrip::GetSelectedClip() {
     return GetClipAt(m_nSel);
 }
 
-CRect CFilmStrip::GetFrameRect(int nIndex) {
-    CPoint pt;
-    GetItemPos(nIndex, pt);
-    return CRect(pt.x - kCellBorder, pt.y - kCellBorder, pt.x + kPictureWidth + kCellBorder,
-                 pt.y + kPictureHeight + kCellBorder);
+BOOL CFilmStrip::FrameInClient(int nIndex) {
+    CELLPOS pos;
+    GetItemPos(nIndex, pos);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    // PtInRect on both corners, in wide arithmetic: the right and bottom edges are out.
+    const LONG left = pos.x - kCellBorder, top = pos.y - kCellBorder;
+    const LONG right = pos.x + kPictureWidth + kCellBorder;
+    const LONG bottom = pos.y + kPictureHeight + kCellBorder;
+    auto inside = [&](LONG x, LONG y) {
+        return x >= rcClient.left && x < rcClient.right && y >= rcClient.top && y < rcClient.bottom;
+    };
+    return inside(left, top) && inside(right, bottom);
+}
+
+BOOL CFilmStrip::FrameTouchesClient(int nIndex) {
+    CELLPOS pos;
+    GetItemPos(nIndex, pos);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    return pos.x - kCellBorder < rcClient.right && pos.x + kPictureWidth + kCellBorder > 0 &&
+           pos.y - kCellBorder < rcClient.bottom && pos.y + kPictureHeight + kCellBorder > 0;
 }
 
 void CFilmStrip::FillFrame(CDC* pDC, int nIndex, CBrush* pBrush, BOOL bExcludeFrame) {
-    CPoint pt;
-    GetItemPos(nIndex, pt);
-    pDC->ExcludeClipRect(pt.x, pt.y, pt.x + kPictureWidth, pt.y + kPictureHeight);
-    CRect rcFrame = GetFrameRect(nIndex);
+    if (!FrameTouchesClient(nIndex)) {
+        return;
+    }
+    CELLPOS pos;
+    GetItemPos(nIndex, pos);
+    const int x = static_cast<int>(pos.x);
+    const int y = static_cast<int>(pos.y);
+    pDC->ExcludeClipRect(x, y, x + kPictureWidth, y + kPictureHeight);
+    CRect rcFrame(x - kCellBorder, y - kCellBorder, x + kPictureWidth + kCellBorder,
+                  y + kPictureHeight + kCellBorder);
     pDC->FillRect(&rcFrame, pBrush);
     if (bExcludeFrame) {
         pDC->ExcludeClipRect(&rcFrame);
@@ -281,12 +287,7 @@ void CFilmStrip::StepSelection(UINT nKey) {
 }
 
 void CFilmStrip::SelectOrScrollTo(int nIndex) {
-    CRect rcFrame = GetFrameRect(nIndex);
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    POINT tl{rcFrame.left, rcFrame.top};
-    POINT br{rcFrame.right, rcFrame.bottom};
-    if (PtInRect(&rcClient, tl) && PtInRect(&rcClient, br)) {
+    if (FrameInClient(nIndex)) {
         SelectItem(nIndex);
     } else {
         m_nSel = static_cast<INT>(nIndex);
@@ -453,44 +454,12 @@ void CFilmStrip::RemoveSelected(BOOL bRedraw, BOOL bDeleteFiles) {
         MessageBeep(0xFFFF);
         return;
     }
-    POSITION posSel = m_pList->FindIndex(m_nSel);
-    if (bDeleteFiles && pClip->m_lpszPath && *pClip->m_lpszPath &&
-        OnFixedDrive(pClip->m_lpszPath)) {
-        // The files go only with the last entry that names them. A picture is shared by
-        // every clip of the same name in the same directory (SURF.AVI and SURF.MPG both
-        // show SURF.BMP), so it also stays while any other entry would show it.
-        char szPicture[260];
-        const bool bPicture = PicturePath(pClip->m_lpszPath, szPicture, sizeof szPicture);
-        BOOL bClipNamed = FALSE;
-        BOOL bPictureNamed = !bPicture || SamePath(szPicture, pClip->m_lpszPath);
-        for (POSITION pos = m_pList->GetHeadPosition(); pos;) {
-            POSITION posThis = pos;
-            CMovie* pOther = m_pList->GetMovieAt(pos);
-            m_pList->GetNext(pos);
-            if (posThis == posSel || !pOther || !pOther->m_lpszPath) {
-                continue;
-            }
-            char szOtherPicture[260];
-            if (PicturePath(pOther->m_lpszPath, szOtherPicture, sizeof szOtherPicture) &&
-                SamePath(szOtherPicture, szPicture)) {
-                bPictureNamed = TRUE;
-            }
-            if (SamePath(pOther->m_lpszPath, pClip->m_lpszPath)) {
-                bClipNamed = TRUE;
-            }
-            if (SamePath(pOther->m_lpszPath, szPicture)) {
-                bPictureNamed = TRUE;
-            }
-        }
-        if (!bClipNamed) {
-            OFSTRUCT of{};
-            OpenFile(pClip->m_lpszPath, &of, OF_DELETE);
-            if (!bPictureNamed) {
-                OpenFile(szPicture, &of, OF_DELETE);
-            }
-        }
+    // The files wait for the reel's save: Cancel keeps them, and an entry put back before
+    // the save keeps them too (ReclaimRemovedCopies).
+    if (bDeleteFiles && pClip->m_lpszPath && *pClip->m_lpszPath) {
+        m_removedClips.emplace_back(pClip->m_lpszPath);
     }
-    m_pList->RemoveAt(posSel);
+    m_pList->RemoveAt(m_pList->FindIndex(m_nSel));
     delete pClip;
     if (m_nSel > m_pList->GetCount() - 1) {
         m_nSel = static_cast<INT>(m_pList->GetCount() - 1);
@@ -499,6 +468,59 @@ void CFilmStrip::RemoveSelected(BOOL bRedraw, BOOL bDeleteFiles) {
         EnsureVisible();
     }
     Notify(SN_CHANGED);
+}
+
+void CFilmStrip::ReclaimRemovedCopies(LPCSTR lpszReelPath) {
+    std::vector<std::string> removed;
+    removed.swap(m_removedClips);
+    if (removed.empty()) {
+        return;
+    }
+    // What the saved reel names, as written (a clip from the CD-ROM as its copy): read
+    // back from the file, so a file is kept whenever the reel on disk still needs it.
+    std::unique_ptr<CMovieList> saved;
+    CFile file;
+    if (!file.Open(lpszReelPath, CFile::modeRead)) {
+        return;
+    }
+    try {
+        saved.reset(ReadClipList(&file));
+    } catch (const CArchiveException&) {
+    } catch (const CFileException&) {
+    }
+    file.Abort();
+    if (!saved) {
+        return; // without the reel's own word, nothing goes
+    }
+    std::unordered_set<std::string> named; // the saved clips and their pictures
+    for (POSITION pos = saved->GetHeadPosition(); pos;) {
+        const CMovie* pClip = saved->GetMovieAt(pos);
+        saved->GetNext(pos);
+        char sz[260];
+        CanonicalPath(pClip->m_lpszPath, sz, sizeof sz);
+        named.insert(sz);
+        char szPicture[260];
+        if (PicturePath(pClip->m_lpszPath, szPicture, sizeof szPicture)) {
+            CanonicalPath(szPicture, sz, sizeof sz);
+            named.insert(sz);
+        }
+    }
+    auto isNamed = [&](LPCSTR lpszPath) {
+        char sz[260];
+        CanonicalPath(lpszPath, sz, sizeof sz);
+        return named.count(sz) != 0;
+    };
+    for (const std::string& path : removed) {
+        // Only a copy the program made goes, with its picture if that is one too; a
+        // picture that another saved clip of the same name shows stays with it.
+        if (isNamed(path.c_str()) || !DeleteRecordedCopy(path.c_str())) {
+            continue;
+        }
+        char szPicture[260];
+        if (PicturePath(path.c_str(), szPicture, sizeof szPicture) && !isNamed(szPicture)) {
+            DeleteRecordedCopy(szPicture);
+        }
+    }
 }
 
 // ---- Writing the list --------------------------------------------------------------------------
@@ -547,7 +569,12 @@ void CFilmStrip::SaveReel() {
             return;
         }
     }
-    StoreList(szPath);
+    if (StoreList(szPath)) {
+        ReclaimRemovedCopies(szPath);
+    }
+    // Once the reel has been written, or failed to be, its removals are settled: a reel
+    // that could not be written keeps naming the old clips, so their files stay.
+    m_removedClips.clear();
 }
 
 void CFilmStrip::WriteCatalogue() {

@@ -10,6 +10,9 @@
 // clicked clip on the strip itself.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <windows.h>
 
 #include "classlib/classlib.h"
@@ -50,6 +53,15 @@ constexpr int kCellBorder = 4;
 constexpr int kCellPitchX = 116;
 constexpr int kCellPitchY = 79;
 
+// A cell's position on the strip. A reel of 32,000 clips is a film of 3.7 million pixels
+// and the library's far pages lie as far above or below, beyond what a 16-bit coordinate
+// holds, so positions are wide; a cell is drawn only when it lies on the strip, where its
+// position fits the drawing calls.
+struct CELLPOS {
+    LONG x = 0;
+    LONG y = 0;
+};
+
 class CFilmStrip : public CWnd {
     DECLARE_DYNAMIC(CFilmStrip)
 
@@ -61,7 +73,7 @@ public:
     // Index of the clip whose cell holds the client point, or -1.
     virtual int HitTest(CPoint point);
     // Client position of the top-left pixel of a clip's picture; (0, 0) for a negative index.
-    virtual void GetItemPos(int nIndex, CPoint& point);
+    virtual void GetItemPos(int nIndex, CELLPOS& pos);
     // Brings the selected clip into view and redraws.
     virtual void EnsureVisible();
     // Paints the cells into a device context.
@@ -83,20 +95,24 @@ public:
     // Realises the palette of the first loaded picture; the number of entries that changed.
     UINT RealizeStripPalette();
 
-    // The reel's list operations (see CReelStrip).
+    // The reel's list operations (see CReelStrip). RemoveSelected with bDeleteFiles marks
+    // the clip's files for the next SaveReel; nothing is deleted before.
     void InsertClip(CMovie* pClip, int nIndex);
     void RemoveSelected(BOOL bRedraw, BOOL bDeleteFiles);
 
     // Writes the list as the reel file (ReelPath) and as the library catalogue, reporting
-    // failures in message boxes (strings 503 to 505).
+    // failures in message boxes (strings 503 to 505). Saving the reel also reclaims the
+    // copies its removals left unnamed (ReclaimRemovedCopies).
     void SaveReel();
     void WriteCatalogue();
 
     // The clip at an index of the list, or null.
     CMovie* GetClipAt(int nIndex);
     int GetCount() const;
-    // The frame rectangle of a cell: (x - 4, y - 4, x + 116, y + 79) around GetItemPos.
-    CRect GetFrameRect(int nIndex);
+    // Whether a cell's frame, (x - 4, y - 4) to (x + 116, y + 79) around GetItemPos, lies
+    // in the client area: both corners by PtInRect (wholly), or any part of it (partly).
+    BOOL FrameInClient(int nIndex);
+    BOOL FrameTouchesClient(int nIndex);
 
     CPreviewWnd* m_pPreview = nullptr; // the Previewer while View runs
     CBrush m_brBack;                   // a stock brush, set by the derived constructor
@@ -113,7 +129,7 @@ protected:
     // itself, or null outside the parent.
     CWnd* FindDropTarget(CPoint ptScreen);
     // Fills a cell's frame, the picture excluded, with a brush, then excludes the frame
-    // when bExcludeFrame is set.
+    // when bExcludeFrame is set. A frame off the strip is left alone.
     void FillFrame(CDC* pDC, int nIndex, CBrush* pBrush, BOOL bExcludeFrame);
     // The selection brush of a full redraw: the purple brush when active, light gray
     // otherwise (pSolid receives the purple brush when it is needed).
@@ -127,6 +143,13 @@ protected:
     static BOOL ClipFileExists(LPCSTR lpszPath);
     // Writes the list to lpszPath with the messages of SaveReel; TRUE when it was written.
     BOOL StoreList(LPCSTR lpszPath);
+    // After the reel was saved to lpszReelPath: deletes each clip that Delete removed, and
+    // its picture, when it is a copy the program made (reels/copy.h) and the saved reel
+    // names it nowhere; then forgets the removals.
+    void ReclaimRemovedCopies(LPCSTR lpszReelPath);
+
+    // The clip paths that Delete removed since the reel was last saved.
+    std::vector<std::string> m_removedClips;
 
     void OnSetFocus(CWnd* pOldWnd);
     void OnKillFocus(CWnd* pNewWnd);

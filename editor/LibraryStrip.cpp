@@ -38,16 +38,16 @@ int CLibraryStrip::OnCreate(LPCREATESTRUCT) {
     return 1;
 }
 
-void CLibraryStrip::GetItemPos(int i, CPoint& point) {
+void CLibraryStrip::GetItemPos(int i, CELLPOS& pos) {
     if (i < 0) {
-        point = CPoint(0, 0);
+        pos = CELLPOS{};
         return;
     }
     const int n = GetPageSize();
     const int col = i % m_nCols;
-    point.x = static_cast<INT>(kCellBorder + col * kCellPitchX + col * m_nColGap);
-    point.y = static_cast<INT>(kCellBorder + ((i % n) / m_nCols) * kCellPitchY +
-                               (i / n - m_nTop / n) * kPagePitch);
+    pos.x = kCellBorder + col * kCellPitchX + col * m_nColGap;
+    pos.y = kCellBorder + ((i % n) / m_nCols) * kCellPitchY +
+            static_cast<LONG>(i / n - m_nTop / n) * kPagePitch;
 }
 
 int CLibraryStrip::HitTest(CPoint p) {
@@ -101,8 +101,9 @@ void CLibraryStrip::Draw(CDC* pDC) {
     const int n = GetPageSize();
     const int nCount = GetCount();
     for (int i = m_nTop; i < m_nTop + n && i < nCount; ++i) {
-        CPoint pt;
-        GetItemPos(i, pt);
+        CELLPOS pos; // a cell of the page shown
+        GetItemPos(i, pos);
+        const CPoint pt(static_cast<INT>(pos.x), static_cast<INT>(pos.y));
         if (pt.x + kCellPitchX < 0) {
             continue;
         }

@@ -13,7 +13,7 @@ public:
     CLibraryStrip();
 
     int HitTest(CPoint point) override;
-    void GetItemPos(int nIndex, CPoint& point) override;
+    void GetItemPos(int nIndex, CELLPOS& pos) override;
     void EnsureVisible() override;
     void Draw(CDC* pDC) override;
     void SetPath(LPCSTR lpszPath) override; // a movie directory

@@ -2,6 +2,8 @@
 // drop, and deletion.
 #include "editor/ReelStrip.h"
 
+#include <algorithm>
+
 #include "classlib/winapp.h"
 #include "editor/PreviewWnd.h"
 #include "pictures/Dib.h"
@@ -23,6 +25,17 @@ namespace {
 // Toward the end the film may move while the last picture starts this far right of the
 // client's right edge less the width of a cell and a half.
 constexpr int kEndSlack = 172;
+
+// The move, in whole scroll steps toward the cell, that brings a cell whose frame starts
+// at s into the strip (s >= 0 and s + 116 <= right): the steps the film would take one by
+// one, counted at once, since the cell may lie millions of pixels away.
+LONG ScrollToShow(LONG s, LONG right) {
+    if (s > 0) {
+        const LONG over = s + kCellPitchX - right; // pixels past the right edge
+        return over > 0 ? -((over + kReelScrollStep - 1) / kReelScrollStep) * kReelScrollStep : 0;
+    }
+    return (-s + kReelScrollStep - 1) / kReelScrollStep * kReelScrollStep;
+}
 } // namespace
 
 CReelStrip::CReelStrip() : CFilmStrip(1, 1) {
@@ -31,26 +44,27 @@ CReelStrip::CReelStrip() : CFilmStrip(1, 1) {
     m_nSel = GetCount() > 0 ? 0 : -1;
 }
 
-void CReelStrip::GetItemPos(int i, CPoint& point) {
+void CReelStrip::GetItemPos(int i, CELLPOS& pos) {
     if (i < 0) {
-        point = CPoint(0, 0);
+        pos = CELLPOS{};
         return;
     }
-    point = CPoint(kCellBorder + i * kCellPitchX + m_nScroll, kCellBorder);
+    pos.x = kCellBorder + static_cast<LONG>(i) * kCellPitchX + m_nScroll;
+    pos.y = kCellBorder;
 }
 
 int CReelStrip::HitTest(CPoint p) {
-    const int x = p.x - m_nScroll;
-    const int nCount = GetCount();
+    const LONG x = p.x - m_nScroll;
+    const LONG nCount = GetCount();
     // Left of the first cell there is no clip (signed division would give cell 0).
     if (x < 0) {
         return -1;
     }
-    const int c = x / kCellPitchX;
+    const LONG c = x / kCellPitchX;
     if (c < nCount) {
-        return c;
+        return static_cast<int>(c);
     }
-    return x % kCellPitchX < kCellBorder ? nCount - 1 : -1;
+    return x % kCellPitchX < kCellBorder ? static_cast<int>(nCount - 1) : -1;
 }
 
 void CReelStrip::Draw(CDC* pDC) {
@@ -67,15 +81,19 @@ void CReelStrip::Draw(CDC* pDC) {
     pDC->SelectClipRgn(&rgn);
     CBrush brSolid;
     CBrush* pSel = GetSelectionBrush(brSolid);
-    for (int i = 0; i < nCount; ++i) {
-        CPoint pt;
-        GetItemPos(i, pt);
-        if (pt.x + kCellPitchX < 0) {
+    // The cells left of the strip are passed over without a look: on a long film they
+    // are tens of thousands.
+    const int iFirst = static_cast<int>(std::max<LONG>(0, -m_nScroll / kCellPitchX - 1));
+    for (int i = iFirst; i < nCount; ++i) {
+        CELLPOS pos;
+        GetItemPos(i, pos);
+        if (pos.x + kCellPitchX < 0) {
             continue;
         }
-        if (pt.x - kCellBorder > rcClient.right) {
+        if (pos.x - kCellBorder > rcClient.right) {
             break;
         }
+        const CPoint pt(static_cast<INT>(pos.x), static_cast<INT>(pos.y));
         if (CMovie* pClip = GetClipAt(i)) {
             pClip->DrawPicture(pDC, pt.x, pt.y);
         }
@@ -96,9 +114,9 @@ BOOL CReelStrip::CanScroll(BOOL bToStart) {
     }
     CRect rcClient;
     GetClientRect(&rcClient);
-    CPoint pt;
-    GetItemPos(GetCount() - 1, pt);
-    return pt.x + kEndSlack > rcClient.right;
+    CELLPOS pos;
+    GetItemPos(GetCount() - 1, pos);
+    return pos.x + kEndSlack > rcClient.right;
 }
 
 void CReelStrip::Scroll(BOOL bToStart) {
@@ -116,7 +134,7 @@ void CReelStrip::Scroll(BOOL bToStart) {
         d = -kReelScrollStep;
         r.left += kReelScrollStep;
     }
-    m_nScroll = static_cast<INT>(m_nScroll + d);
+    m_nScroll += d;
     ScrollWindowEx(m_hWnd, static_cast<INT>(d), 0, &r, nullptr, 0, nullptr, 0);
 
     // Repaint what the move uncovered: the cells under the 10-pixel band, or the band.
@@ -148,8 +166,9 @@ void CReelStrip::RepaintCell(int i) {
     CRgn rgn;
     rgn.CreateRectRgnIndirect(&rcClient);
     dc.SelectClipRgn(&rgn);
-    CPoint pt;
-    GetItemPos(i, pt);
+    CELLPOS pos;
+    GetItemPos(i, pos); // a cell under the band, on the strip
+    const CPoint pt(static_cast<INT>(pos.x), static_cast<INT>(pos.y));
     if (CMovie* pClip = GetClipAt(i)) {
         pClip->DrawPicture(&dc, pt.x, pt.y);
     }
@@ -179,21 +198,13 @@ void CReelStrip::EnsureVisible() {
     if (m_nSel >= 0) {
         CRect rcClient;
         GetClientRect(&rcClient);
-        int s = m_nSel * kCellPitchX;
+        LONG s = static_cast<LONG>(m_nSel) * kCellPitchX;
         if (m_nScroll != 0 && s - kCellBorder > 0 && s + kCellPitchX < rcClient.right) {
             m_nScroll = 0;
             Notify(SN_CHANGED);
         } else {
             s += m_nScroll;
-            const int step = s > 0 ? -kReelScrollStep : kReelScrollStep;
-            int d = 0;
-            // The cell fits the strip (120 < 515), so the walk ends; the bound guards a
-            // strip narrower than one cell.
-            for (int guard = 0; (s + d < 0 || s + d + kCellPitchX > rcClient.right) && guard < 4000;
-                 ++guard) {
-                d += step;
-            }
-            m_nScroll = static_cast<INT>(m_nScroll + d);
+            m_nScroll += ScrollToShow(s, rcClient.right);
             Notify(SN_CHANGED);
         }
     }
@@ -265,7 +276,9 @@ LRESULT CReelStrip::OnStripDrop(WPARAM wParam, LPARAM lParam) {
     }
     const BOOL bFromSelf = static_cast<int>(wParam) == GetDlgCtrlID();
     if (!(i == m_nSel && bFromSelf)) {
-        if (bFromSelf) {
+        // A move takes the entry out only when it can go back in: the insertion refuses a
+        // clip whose file is gone (with its warning), and the entry then keeps its place.
+        if (bFromSelf && ClipFileExists(pCopy->m_lpszPath)) {
             RemoveSelected(FALSE, FALSE);
         }
         InsertClip(pCopy, i);

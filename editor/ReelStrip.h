@@ -17,7 +17,7 @@ public:
     CReelStrip();
 
     int HitTest(CPoint point) override;
-    void GetItemPos(int nIndex, CPoint& point) override;
+    void GetItemPos(int nIndex, CELLPOS& pos) override;
     void EnsureVisible() override;
     void Draw(CDC* pDC) override;
     void SetPath(LPCSTR lpszPath) override; // a reel file
@@ -33,7 +33,9 @@ public:
     // Inserts a copy of a library clip after the selection (before it while Shift is held).
     void InsertFromLibrary(CMovie* pClip);
 
-    INT m_nScroll = 0;      // film position in pixels: 0 at the start, negative when moved left
+    // Film position in pixels: 0 at the start, negative when moved left; wide, since a long
+    // reel's film runs for millions of pixels.
+    LONG m_nScroll = 0;
     BOOL m_bShiftUp = TRUE; // 0 while Shift is held
 
 protected:

@@ -16,8 +16,32 @@ namespace {
 
 CopyNoticeProc g_noticeProc = RunCopyNoticeDialog;
 
+bool file_exists(const std::string& path) {
+    OFSTRUCT of{};
+    return OpenFile(path.c_str(), &of, OF_EXIST) != HFILE_ERROR;
+}
+
+// The record of a file's folder and the file's key in it; false when the record's path
+// would not fit a path buffer.
+bool record_of(const std::string& path, std::string* record, std::string* key) {
+    const PathParts parts = SplitPath(path);
+    // A copy named relative to the current directory has its record there too, not in
+    // the Windows directory where a bare profile name would put it.
+    const std::string dir = parts.drive.empty() && parts.dir.empty() ? "." : parts.dir;
+    *record = MakePath(parts.drive, dir, kCopyRecordName, "");
+    *key = parts.fname + parts.ext;
+    return record->size() <= kMaxPathChars && !key->empty();
+}
+
+void record_copy(const std::string& dest, const std::string& source) {
+    std::string record, key;
+    if (record_of(dest, &record, &key)) {
+        WritePrivateProfileString(kCopyRecordSection, key.c_str(), source.c_str(), record.c_str());
+    }
+}
+
 // Copies one file through the expander; a source that cannot be opened leaves the
-// destination alone.
+// destination alone. A destination that the copy creates is recorded as the program's.
 void copy_file(const std::string& source, const std::string& dest) {
     OFSTRUCT ofSource{};
     OFSTRUCT ofDest{};
@@ -27,15 +51,47 @@ void copy_file(const std::string& source, const std::string& dest) {
     if (hfSource == HFILE_ERROR) {
         return;
     }
+    const bool bExisted = file_exists(dest);
     const HFILE hfDest = LZOpenFile(dst.data(), &ofDest, OF_CREATE);
     if (hfDest != HFILE_ERROR) {
         LZCopy(hfSource, hfDest);
         LZClose(hfDest);
+        if (!bExisted) {
+            record_copy(dest, source);
+        }
     }
     LZClose(hfSource);
 }
 
 } // namespace
+
+BOOL IsRecordedCopy(LPCSTR lpszPath) {
+    std::string record, key;
+    if (lpszPath == nullptr || !record_of(lpszPath, &record, &key)) {
+        return FALSE;
+    }
+    char source[8] = "";
+    GetPrivateProfileString(kCopyRecordSection, key.c_str(), "", source, sizeof source,
+                            record.c_str());
+    return source[0] != '\0';
+}
+
+BOOL DeleteRecordedCopy(LPCSTR lpszPath) {
+    if (!IsRecordedCopy(lpszPath)) {
+        return FALSE;
+    }
+    OFSTRUCT of{};
+    OpenFile(lpszPath, &of, OF_DELETE);
+    // A copy that is gone (now, or by hand before) leaves the record; one that could not
+    // be deleted stays in it, to be reclaimed another time.
+    if (file_exists(lpszPath)) {
+        return FALSE;
+    }
+    std::string record, key;
+    record_of(lpszPath, &record, &key);
+    WritePrivateProfileString(kCopyRecordSection, key.c_str(), nullptr, record.c_str());
+    return TRUE;
+}
 
 CopyNoticeProc SetCopyNoticeProc(CopyNoticeProc pfnNotice) {
     CopyNoticeProc old = g_noticeProc;

@@ -2,6 +2,7 @@
 #include "reels/Library.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +83,34 @@ std::string windows_directory(int size) {
     return buffer;
 }
 
+// The file name and extension of a clip path, in upper case.
+std::string clip_name(const CMovie& movie) {
+    const PathParts parts = SplitPath(movie.m_lpszPath ? movie.m_lpszPath : "");
+    std::string name = parts.fname + parts.ext;
+    AnsiUpperBuff(name.data(), static_cast<UINT>(name.size()));
+    return name;
+}
+
+// Takes out of the CD-ROM's clips those whose name the movie directory lists: the clips
+// copied from the disc into the movie directory keep their names, and a clip shows once.
+// The same goes for a CD-ROM path that names the movie directory itself.
+void LeaveOutNamesOf(const CMovieList& movieClips, CMovieList& cdromClips) {
+    std::unordered_set<std::string> names;
+    for (POSITION pos = movieClips.GetHeadPosition(); pos != nullptr;) {
+        names.insert(clip_name(*movieClips.GetMovieAt(pos)));
+        movieClips.GetNext(pos);
+    }
+    for (POSITION pos = cdromClips.GetHeadPosition(); pos != nullptr;) {
+        const POSITION here = pos;
+        CMovie* pMovie = cdromClips.GetMovieAt(pos);
+        cdromClips.GetNext(pos);
+        if (names.count(clip_name(*pMovie)) != 0) {
+            cdromClips.RemoveAt(here);
+            delete pMovie;
+        }
+    }
+}
+
 } // namespace
 
 void ShowReelError(UINT nStringId) {
@@ -132,24 +161,34 @@ CMovieList* LoadClipList(LPCSTR lpszKey, BOOL bReportErrors) {
     }
     const std::string cdromPath = setting("CDROMPath", "", 256);
 
-    bool movieCovered = false;
-    bool cdromCovered = false;
-    CMovieList* pList = ReadCatalogue(moviePath.c_str());
-    movieCovered = pList != nullptr;
-    if (pList == nullptr && !cdromPath.empty()) {
-        pList = ReadCatalogue(cdromPath.c_str());
-        cdromCovered = pList != nullptr;
+    // The movie directory's clips and the CD-ROM directory's, each from its catalogue or
+    // its listing; the CD-ROM's catalogue, when the movie directory has none, leads.
+    std::unique_ptr<CMovieList> movieClips(ReadCatalogue(moviePath.c_str()));
+    std::unique_ptr<CMovieList> cdromClips;
+    const bool movieCovered = movieClips != nullptr;
+    if (!movieCovered && !cdromPath.empty()) {
+        cdromClips.reset(ReadCatalogue(cdromPath.c_str()));
     }
-    if (pList == nullptr) {
-        pList = new CMovieList;
-    }
+    const bool cdromCovered = cdromClips != nullptr;
     if (!movieCovered) {
-        ScanMovieDirectory(moviePath.c_str(), pList);
+        movieClips = std::make_unique<CMovieList>();
+        ScanMovieDirectory(moviePath.c_str(), movieClips.get());
     }
-    if (!cdromCovered && !cdromPath.empty()) {
-        ScanMovieDirectory(cdromPath.c_str(), pList);
+    if (!cdromCovered) {
+        cdromClips = std::make_unique<CMovieList>();
+        if (!cdromPath.empty()) {
+            ScanMovieDirectory(cdromPath.c_str(), cdromClips.get());
+        }
     }
-    return pList;
+    LeaveOutNamesOf(*movieClips, *cdromClips);
+    if (cdromCovered) {
+        cdromClips->AddTail(movieClips.get());
+        movieClips->RemoveAll(); // the clips belong to the CD-ROM's list now
+        return cdromClips.release();
+    }
+    movieClips->AddTail(cdromClips.get());
+    cdromClips->RemoveAll();
+    return movieClips.release();
 }
 
 CMovieList* ReadCatalogue(LPCSTR lpszDir) {

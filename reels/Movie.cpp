@@ -1,8 +1,11 @@
 // CMovie, CMovieList and the reel file's reader and writer.
 #include "reels/Movie.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "pictures/Dib.h"
 #include "reels/ClipCopy.h"
@@ -15,6 +18,9 @@ namespace {
 
 // Bytes moved between a reel file and its archive at a time.
 constexpr int kArchiveBufferSize = 16384;
+// The longest string the archive format carries for the class library's strings; a path
+// length beyond it is not a path that was ever written.
+constexpr DWORD kMaxStoredString = 0x7FFF;
 
 LPSTR duplicate(LPCSTR s) {
     const size_t n = std::strlen(s);
@@ -81,9 +87,25 @@ void CMovie::Serialize(CArchive& ar) {
         return;
     }
     const DWORD n = ReadStringLength(ar);
-    // Every user of a clip holds its path in a 260-byte buffer: a longer one is damage.
     if (n > kMaxPathChars) {
-        AfxThrowArchiveException(CArchiveException::generic);
+        // Every user of a clip holds its path in a 260-byte buffer, so this entry cannot be
+        // taken in; the rest of the file may well be sound. The text is passed over and the
+        // clip stays without a path, which the list reads as "leave this one out". A length
+        // beyond what any string of the format holds is no path at all.
+        if (n > kMaxStoredString) {
+            AfxThrowArchiveException(CArchiveException::generic);
+        }
+        char chunk[256];
+        for (DWORD done = 0; done < n;) {
+            const UINT want = static_cast<UINT>(std::min<DWORD>(sizeof chunk, n - done));
+            if (ar.Read(chunk, want) != want) {
+                AfxThrowArchiveException(CArchiveException::endOfFile);
+            }
+            done += want;
+        }
+        delete[] m_lpszPath;
+        m_lpszPath = nullptr;
+        return;
     }
     char path[kMaxPathChars + 1];
     if (ar.Read(path, static_cast<UINT>(n)) != n) {
@@ -111,6 +133,9 @@ void CMovieList::Serialize(CArchive& ar) {
     }
     WORD nCount = 0;
     ar >> nCount;
+    // Entries left out (a path too long to take in) live until the whole list is read: a
+    // later reference to one of them points at it through the archive.
+    std::vector<std::unique_ptr<CMovie>> leftOut;
     while (nCount-- > 0) {
         BOOL bReference = FALSE;
         CObject* pOb = ar.ReadObject(RUNTIME_CLASS(CMovie), &bReference);
@@ -118,10 +143,19 @@ void CMovieList::Serialize(CArchive& ar) {
             // A list never holds an empty entry; one in the data means damage.
             AfxThrowArchiveException(CArchiveException::badIndex);
         }
+        auto* pMovie = static_cast<CMovie*>(pOb);
         if (bReference) {
-            pOb = new CMovie(*static_cast<CMovie*>(pOb));
+            pMovie = new CMovie(*pMovie);
         }
-        AddTail(pOb);
+        if (pMovie->m_lpszPath == nullptr) {
+            if (!bReference) {
+                leftOut.emplace_back(pMovie);
+            } else {
+                delete pMovie;
+            }
+            continue;
+        }
+        AddTail(pMovie);
     }
 }
 

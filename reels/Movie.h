@@ -42,7 +42,9 @@ public:
 
     // Storing copies a clip that lies on a drive other than a fixed disk into the movie
     // directory first, and writes the copy's path (m_lpszPath itself stays). Loading
-    // reads the path; a path of more than 259 characters makes the data damaged.
+    // reads the path; a path of more than 259 characters is passed over and leaves
+    // m_lpszPath null (the list then leaves the clip out), one of more than 32,767 makes
+    // the data damaged.
     void Serialize(CArchive& ar) override;
 
     LPSTR m_lpszPath = nullptr; // owned, exactly its length plus the terminator
@@ -59,7 +61,9 @@ public:
 
     // WORD count, then each clip as an object of class CMovie. When loading, a reference
     // to a clip read earlier gives a new clip with the same path (the list owns each of
-    // its clips once), and an empty entry makes the data damaged (badIndex).
+    // its clips once), a clip whose path was too long to take in is left out (alone: the
+    // other entries are read as usual), and an empty entry makes the data damaged
+    // (badIndex).
     void Serialize(CArchive& ar) override;
 };
 
@@ -67,8 +71,8 @@ public:
 // CArchiveException (badIndex for more than 32,762 clips) or CFileException.
 void WriteClipList(CFile* pFile, CMovieList* pList);
 // Reads the one object of a reel-format file: a new list the caller owns. Throws
-// CArchiveException (endOfFile, badIndex, badClass, badSchema, generic for a path over
-// 259 characters) or CFileException; nothing read survives a failure.
+// CArchiveException (endOfFile, badIndex, badClass, badSchema, generic for a path length
+// over 32,767) or CFileException; nothing read survives a failure.
 CMovieList* ReadClipList(CFile* pFile);
 
 // Writes the list as the file at lpszPath, replacing an old file atomically: the data

@@ -188,6 +188,22 @@ void CSaverWnd::RepaintScreen() {
     UpdateWindow();
 }
 
+void CSaverWnd::RetireClipWindows() {
+    // A clip that plays on the saver window itself (an MPEG clip on the whole screen)
+    // would play beneath them. Their pixels stay on the screen as the last frames they
+    // showed; only the windows go out of the way.
+    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild != 0;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(hChild))
+            continue;
+        RECT rc;
+        ::GetWindowRect(hChild, &rc);
+        ScreenToClient(&rc);
+        m_keptFrames.push_back(rc);
+        ::ShowWindow(hChild, SW_HIDE);
+    }
+}
+
 void CSaverWnd::OnTimer(UINT) {
     if (m_bStartPending && !m_bPasswordUp && !m_bPasswordWasUp && !m_bDestroyed) {
         m_bStartPending = FALSE;
@@ -312,6 +328,10 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
         m_selector.m_pParentWnd = this;
 
         m_selector.m_bNoSound = bNoSound;
+        // The clip that plays is the one on top: an earlier clip's window, left up with its
+        // last frame, must not cover it.
+        if (m_selector.m_pPlayer != nullptr)
+            RetireClipWindows();
         const DWORD dwStart = GetTickCount();
         if (m_selector.m_pPlayer != nullptr)
             m_selector.m_pPlayer->Play(m_selector.m_bFixedSize, m_selector.m_bNoSound,

@@ -51,6 +51,9 @@ protected:
 private:
     // Clears the screen for the play loop: black or the backdrop, as m_bPaintBackdrop says.
     void RepaintScreen();
+    // Hides the clip windows still up, keeping their last frames on the screen, so that
+    // the next clip plays on top whatever window it plays in.
+    void RetireClipWindows();
     // Leaves out of a paint the areas that only show a finished clip's last frame.
     void ExcludeKeptFrames(CDC* pDC) const;
 

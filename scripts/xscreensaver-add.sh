@@ -81,6 +81,8 @@ awk -v entry="$command" -v select_it="$select" '
       if (select_it && line[i] ~ /^(mode|selected):/) continue
       if (i == end && found < 0) {
         if (line[i] ~ /[^ \t\\]/) {
+          # The last entry, which ends the list; entries are separated by a \n.
+          if (line[i] !~ /\\n[ \t]*$/) line[i] = line[i] " \\n"
           print line[i] "\\"
           printf "\t\t\t\t%s\t\t\t    \\n\n", entry
           continue

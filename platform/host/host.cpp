@@ -53,6 +53,9 @@ struct State {
     std::mutex dirty_mutex;
     std::vector<Rect> dirty;
     uint32_t last_present = 0;
+    // What the last presentations showed: a rectangle redrawn with the same pixels (the
+    // backdrop repainted before each clip, a still frame) is not presented again.
+    std::vector<uint32_t> shown;
 };
 
 State& g() {
@@ -76,12 +79,42 @@ void clamp_point(int* x, int* y) {
     }
 }
 
+// Trims `r` to the rows whose pixels differ from what was shown, and records them as
+// shown. False when nothing in it changed.
+bool keep_changed_rows(Rect* r) {
+    State& s = g();
+    const int w = s.screen.width;
+    const size_t bytes = static_cast<size_t>(r->right - r->left) * 4;
+    auto row = [&](int y) { return static_cast<size_t>(y) * w + r->left; };
+    int top = r->top, bottom = r->bottom;
+    while (top < bottom && std::memcmp(&s.shown[row(top)], &s.screen.pixels[row(top)], bytes) == 0)
+        ++top;
+    while (bottom > top &&
+           std::memcmp(&s.shown[row(bottom - 1)], &s.screen.pixels[row(bottom - 1)], bytes) == 0)
+        --bottom;
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(&s.shown[row(y)], &s.screen.pixels[row(y)], bytes);
+    r->top = top;
+    r->bottom = bottom;
+    return top < bottom;
+}
+
 void present_now() {
     State& s = g();
     std::vector<Rect> rects;
     {
         std::lock_guard lock(s.dirty_mutex);
         rects.swap(s.dirty);
+    }
+    std::erase_if(rects, [](Rect& r) { return !keep_changed_rows(&r); });
+    if (!rects.empty() && tracing()) {
+        // One line per presentation: a screen that does not change shows none.
+        long long pixels = 0;
+        for (const Rect& r : rects)
+            pixels += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+        TraceLine("present")
+            .num("rects", static_cast<long long>(rects.size()))
+            .num("pixels", pixels);
     }
     if (s.display)
         s.display->present(rects);
@@ -281,6 +314,8 @@ bool start(const Options& options) {
     s.script_active = options.headless || !options.events_file.empty();
     s.pixels.assign(static_cast<size_t>(width) * height, 0);
     s.screen = Screen{s.pixels.data(), width, height};
+    // Nothing has been shown yet: every pixel differs from this at first.
+    s.shown.assign(s.pixels.size(), 0xFF000000);
     s.cursor_x = width / 2;
     s.cursor_y = height / 2;
     if (s.display) {

@@ -31,7 +31,9 @@ struct Options {
     int screen_height = 480;
     bool screen_set = false;     // --screen was given (else full screen uses the display's size)
     int scale = 1;               // --scale N (display only)
+    bool scale_set = false;      // --scale was given (else full screen fits the display)
     bool windowed = false;       // --windowed
+    std::string renderer;        // --renderer NAME; "" picks the cheapest that is fast
     bool headless = false;       // --headless
     bool realtime = false;       // --realtime (headless on the wall clock)
     bool standard_mode = false;  // --standard-mode

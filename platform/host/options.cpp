@@ -22,6 +22,7 @@ constexpr const char* kHelp[] = {
     "--screen WxH          virtual screen size (default 640x480, full screen: the display's)",
     "--scale N             with a display: show each screen pixel as N x N",
     "--windowed            with a display: a window instead of full screen",
+    "--renderer NAME       with a display: framebuffer, software, opengl... (default: cheapest)",
     "--headless            no display: virtual clock, sound discarded",
     "--realtime            headless, but on the wall clock",
     "--standard-mode       report standard mode instead of 386 enhanced mode",
@@ -128,7 +129,7 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         auto needs_value = [](const std::string& n) {
             return n == "--data" || n == "--drive" || n == "--screen" || n == "--scale" ||
                    n == "--events" || n == "--screenshot" || n == "--trace" || n == "--window-id" ||
-                   n == "-window-id";
+                   n == "-window-id" || n == "--renderer";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -175,8 +176,11 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         } else if (name == "--scale") {
             if (!parse_int(value, 1, kMaxScale, &o.scale))
                 return fail("bad --scale '" + value + "' (want 1 to 16)");
+            o.scale_set = true;
         } else if (name == "--windowed") {
             o.windowed = true;
+        } else if (name == "--renderer") {
+            o.renderer = value;
         } else if (name == "--headless") {
             o.headless = true;
         } else if (name == "--realtime") {

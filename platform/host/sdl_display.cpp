@@ -2,12 +2,14 @@
 // from dirty rectangles, with real mouse and keyboard input turned into InputEvents.
 #include "host/internal.h"
 #include "host/keys.h"
+#include "host/present.h"
 
 #include <SDL.h>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace host {
 
@@ -100,6 +102,184 @@ std::string text_to_cp1252(const char* utf8) {
     return out;
 }
 
+// How the screen reaches the window. Each presenter keeps what the window shows in step
+// with the screen from the dirty rectangles alone; `full` asks for everything again.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual const char* name() const = 0;
+    // Returns false when the path can no longer present (the caller picks another).
+    virtual bool present(const View& v, const std::vector<Rect>& dirty, bool full) = 0;
+};
+
+bool is_xrgb(const SDL_PixelFormat* f) {
+    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+}
+
+// Scales the dirty rectangles straight into the window's own framebuffer and pushes only
+// those output rectangles (XShm on a local X server). No GL anywhere.
+class FramebufferPresenter final : public Presenter {
+public:
+    explicit FramebufferPresenter(SDL_Window* w) : window_(w) {}
+    const char* name() const override { return "framebuffer"; }
+
+    bool present(const View& v, const std::vector<Rect>& dirty, bool full) override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || !is_xrgb(surface->format))
+            return false;
+        if (surface != surface_ || surface->w != out_w_ || surface->h != out_h_) {
+            surface_ = surface; // a new size: everything again
+            out_w_ = surface->w;
+            out_h_ = surface->h;
+            full = true;
+        }
+        const Screen& s = screen();
+        auto* dst = static_cast<uint32_t*>(surface->pixels);
+        int pitch = surface->pitch / 4;
+        if (full) {
+            SDL_FillRect(surface, nullptr, 0);
+            scale_rect(v, s.pixels, dst, pitch, Rect{0, 0, s.width, s.height});
+            return SDL_UpdateWindowSurface(window_) == 0;
+        }
+        rects_.clear();
+        for (const Rect& r : dirty) {
+            scale_rect(v, s.pixels, dst, pitch, r);
+            Rect o = to_output(v, r);
+            rects_.push_back(SDL_Rect{o.left, o.top, o.right - o.left, o.bottom - o.top});
+        }
+        return rects_.empty() || SDL_UpdateWindowSurfaceRects(window_, rects_.data(),
+                                                              static_cast<int>(rects_.size())) == 0;
+    }
+
+private:
+    SDL_Window* window_;
+    SDL_Surface* surface_ = nullptr;
+    int out_w_ = 0, out_h_ = 0;
+    std::vector<SDL_Rect> rects_;
+};
+
+// An SDL renderer: the dirty rectangles go up into a screen-sized texture. A software
+// renderer keeps its target, so it redraws only those rectangles; a GPU redraws the
+// whole texture, which costs it next to nothing.
+class RendererPresenter final : public Presenter {
+public:
+    ~RendererPresenter() override {
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        if (renderer_)
+            SDL_DestroyRenderer(renderer_);
+    }
+    const char* name() const override { return name_.c_str(); }
+
+    bool open(SDL_Window* window, int index, const Screen& s, std::string* error) {
+        SDL_RendererInfo info{};
+        SDL_GetRenderDriverInfo(index, &info);
+        name_ = info.name ? info.name : "?";
+        software_ = name_ == "software";
+        renderer_ = SDL_CreateRenderer(window, index, software_ ? 0 : SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_ && !software_)
+            renderer_ = SDL_CreateRenderer(window, index, 0);
+        if (!renderer_) {
+            *error =
+                std::string("cannot draw into the window with '") + name_ + "': " + SDL_GetError();
+            return false;
+        }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     s.width, s.height);
+        if (!texture_) {
+            *error = std::string("cannot make the screen texture: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+
+    bool present(const View& v, const std::vector<Rect>& dirty, bool full) override {
+        const Screen& s = screen();
+        for (const Rect& r : dirty) {
+            SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+            SDL_UpdateTexture(texture_, &area,
+                              s.pixels + static_cast<size_t>(r.top) * s.width + r.left,
+                              s.width * 4);
+        }
+        SDL_SetTextureScaleMode(texture_, v.k ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        if (software_ && !full && v.k) {
+            for (const Rect& r : dirty) {
+                SDL_Rect from{r.left, r.top, r.right - r.left, r.bottom - r.top};
+                Rect o = to_output(v, r);
+                SDL_Rect to{o.left, o.top, o.right - o.left, o.bottom - o.top};
+                SDL_RenderCopy(renderer_, texture_, &from, &to);
+            }
+        } else {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_Rect to{v.x, v.y, v.w, v.h};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+        }
+        SDL_RenderPresent(renderer_);
+        return true;
+    }
+
+private:
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::string name_;
+    bool software_ = false;
+};
+
+int render_driver(const std::string& name) {
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name)
+            return i;
+    }
+    return -1;
+}
+
+std::string renderer_names() {
+    std::string names = "framebuffer";
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name)
+            names += std::string(", ") + info.name;
+    }
+    return names;
+}
+
+// The name of the OpenGL implementation a window would get, or "" when there is none.
+// Without a GPU device node there is no hardware GL to find, and loading a software one
+// only to learn that costs memory and time.
+std::string gl_renderer() {
+    bool device = access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
+    if (!device)
+        return "";
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe)
+        return "";
+    std::string name;
+    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;
+        auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        if (const unsigned char* text = get ? get(kGlRenderer) : nullptr)
+            name = reinterpret_cast<const char*>(text);
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return name;
+}
+
+bool software_gl(const std::string& gl) {
+    if (gl.empty())
+        return true;
+    if (const char* env = std::getenv("LIBGL_ALWAYS_SOFTWARE"); env && *env && *env != '0')
+        return true;
+    for (const char* soft :
+         {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (gl.find(soft) != std::string::npos)
+            return true;
+    return false;
+}
+
 class SdlDisplay final : public Display {
 public:
     ~SdlDisplay() override { close(); }
@@ -118,20 +298,19 @@ public:
     void close() override;
 
 private:
+    bool open_presenter(const Options& o, std::string* error);
     void handle(const SDL_Event& e);
     void text_input(const char* utf8);
     // The releases of keys held when the window lost the keyboard never reach it.
     void release_keys();
-    // Where the window shows the screen: the offset of its top left corner in the window
-    // and the factor by which it is scaled.
-    struct View {
-        double x, y, scale;
-    };
+    // Where the window shows the screen, for its size now.
     View view() const;
+    // A window position (of the main window) in screen pixels.
+    void window_to_screen(int wx, int wy, int* x, int* y) const;
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
+    std::string gl_;
     int width_ = 0, height_ = 0;
     bool render_needed_ = true;
     std::vector<SDL_Cursor*> cursors_;
@@ -151,6 +330,9 @@ private:
 bool SdlDisplay::open(const Options& o, std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's own framebuffer goes straight to the X server (shared memory), not
+    // through a GL texture that a software rasteriser would redraw whole.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only a real display will do: SDL would otherwise fall back to its off-screen
     // driver when none is there. Wayland is tried only where a session could run it.
     if (!std::getenv("SDL_VIDEODRIVER")) {
@@ -176,9 +358,13 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
     if (o.screen_set || o.windowed) {
         width_ = o.screen_width;
         height_ = o.screen_height;
-    } else {
+    } else if (o.scale_set) {
         width_ = std::max(16, bounds.w / scale);
         height_ = std::max(16, bounds.h / scale);
+    } else {
+        ScreenFit fit = fit_screen(bounds.w, bounds.h);
+        width_ = fit.width;
+        height_ = fit.height;
     }
 
     if (o.windowed) {
@@ -196,40 +382,74 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
         return false;
     }
     SDL_RaiseWindow(window_);
-    bool integral = o.windowed || (bounds.w % width_ == 0 && bounds.h % height_ == 0 &&
-                                   bounds.w / width_ == bounds.h / height_);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, integral ? "nearest" : "linear");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_)
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
-        *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    if (!open_presenter(o, error))
         return false;
-    }
-    SDL_RenderSetLogicalSize(renderer_, width_, height_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 width_, height_);
-    if (!texture_) {
-        *error = std::string("cannot make the screen texture: ") + SDL_GetError();
-        return false;
-    }
+    View v = view();
+    int ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ow, &oh);
+    TraceLine line("display");
+    line.str("renderer", presenter_->name())
+        .num("width", width_)
+        .num("height", height_)
+        .num("output_width", ow)
+        .num("output_height", oh)
+        .num("scale", v.k);
+    if (!gl_.empty())
+        line.str("gl", gl_);
     SDL_StartTextInput();
+    return true;
+}
+
+bool SdlDisplay::open_presenter(const Options& o, std::string* error) {
+    std::string want = o.renderer;
+    if (want.empty()) {
+        gl_ = gl_renderer();
+        want = software_gl(gl_) ? "framebuffer" : "";
+    }
+    if (want == "framebuffer") {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface && is_xrgb(surface->format)) {
+            presenter_ = std::make_unique<FramebufferPresenter>(window_);
+            return true;
+        }
+        if (!o.renderer.empty()) {
+            *error = std::string("the window's framebuffer cannot be used: ") +
+                     (surface ? "not 32-bit XRGB" : SDL_GetError());
+            return false;
+        }
+        want = "software";
+    }
+    Screen s{nullptr, width_, height_};
+    if (want.empty()) { // a GPU: the first accelerated renderer SDL offers
+        for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+            SDL_RendererInfo info{};
+            if (SDL_GetRenderDriverInfo(i, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
+                continue;
+            auto r = std::make_unique<RendererPresenter>();
+            std::string ignored;
+            if (r->open(window_, i, s, &ignored)) {
+                presenter_ = std::move(r);
+                return true;
+            }
+        }
+        want = "software";
+    }
+    int index = render_driver(want);
+    if (index < 0) {
+        *error = "unknown renderer '" + want + "' (" + renderer_names() + ")";
+        return false;
+    }
+    auto r = std::make_unique<RendererPresenter>();
+    if (!r->open(window_, index, s, error))
+        return false;
+    presenter_ = std::move(r);
     return true;
 }
 
 void SdlDisplay::present(const std::vector<Rect>& dirty) {
     if (dirty.empty() && !render_needed_)
         return;
-    const Screen& s = screen();
-    for (const Rect& r : dirty) {
-        SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        SDL_UpdateTexture(texture_, &area, s.pixels + static_cast<size_t>(r.top) * s.width + r.left,
-                          s.width * 4);
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    presenter_->present(view(), dirty, render_needed_);
     render_needed_ = false;
 }
 
@@ -262,7 +482,8 @@ void SdlDisplay::handle(const SDL_Event& e) {
             release_keys();
         break;
     case SDL_MOUSEMOTION: {
-        int x = e.motion.x, y = e.motion.y;
+        int x = 0, y = 0;
+        window_to_screen(e.motion.x, e.motion.y, &x, &y);
         if (warp_pending_) {
             bool echo = std::abs(x - warp_x_) <= 1 && std::abs(y - warp_y_) <= 1;
             if (echo || SDL_GetTicks() - warp_time_ > kWarpEchoMs)
@@ -284,8 +505,10 @@ void SdlDisplay::handle(const SDL_Event& e) {
             b = MouseButton::Middle;
         else
             break;
+        int x = 0, y = 0;
+        window_to_screen(e.button.x, e.button.y, &x, &y);
         post_mouse(e.type == SDL_MOUSEBUTTONDOWN ? InputKind::ButtonDown : InputKind::ButtonUp, b,
-                   e.button.x, e.button.y);
+                   x, y);
         break;
     }
     case SDL_KEYDOWN:
@@ -342,20 +565,23 @@ void SdlDisplay::release_keys() {
     }
 }
 
-SdlDisplay::View SdlDisplay::view() const {
+View SdlDisplay::view() const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    double k = std::min(static_cast<double>(ww) / width_, static_cast<double>(wh) / height_);
-    return View{(ww - width_ * k) / 2, (wh - height_ * k) / 2, k};
+    return make_view(width_, height_, ww, wh);
+}
+
+void SdlDisplay::window_to_screen(int wx, int wy, int* x, int* y) const {
+    to_screen(view(), wx, wy, x, y);
 }
 
 void SdlDisplay::warp(int x, int y) {
     // Relative to the root, so that it works before the window is first shown too.
     View v = view();
+    Rect o = to_output(v, Rect{x, y, x + 1, y + 1});
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(window_, &wx, &wy);
-    SDL_WarpMouseGlobal(wx + static_cast<int>(v.x + (x + 0.5) * v.scale),
-                        wy + static_cast<int>(v.y + (y + 0.5) * v.scale));
+    SDL_WarpMouseGlobal(wx + (o.left + o.right) / 2, wy + (o.top + o.bottom) / 2);
     warp_pending_ = true;
     warp_x_ = x;
     warp_y_ = y;
@@ -367,10 +593,8 @@ void SdlDisplay::confine(bool on, const Rect& r) {
         SDL_SetWindowMouseRect(window_, nullptr);
         return;
     }
-    View v = view();
-    SDL_Rect area{static_cast<int>(v.x + r.left * v.scale), static_cast<int>(v.y + r.top * v.scale),
-                  std::max(1, static_cast<int>((r.right - r.left) * v.scale)),
-                  std::max(1, static_cast<int>((r.bottom - r.top) * v.scale))};
+    Rect o = to_output(view(), r);
+    SDL_Rect area{o.left, o.top, std::max(1, o.right - o.left), std::max(1, o.bottom - o.top)};
     SDL_SetWindowMouseRect(window_, &area);
 }
 
@@ -378,14 +602,13 @@ void SdlDisplay::pointer(int* x, int* y) {
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window_, &wx, &wy);
-    View v = view();
-    *x = static_cast<int>(std::floor((gx - wx - v.x) / v.scale));
-    *y = static_cast<int>(std::floor((gy - wy - v.y) / v.scale));
+    window_to_screen(gx - wx, gy - wy, x, y);
 }
 
 int SdlDisplay::make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) {
     // Show the cursor at the size of the screen's pixels.
-    int k = std::max(1, static_cast<int>(std::floor(view().scale)));
+    View v = view();
+    int k = std::max(1, v.w / v.sw);
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, w * k, h * k, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
@@ -419,13 +642,8 @@ void SdlDisplay::close() {
     for (SDL_Cursor* c : cursors_)
         SDL_FreeCursor(c);
     cursors_.clear();
-    if (texture_)
-        SDL_DestroyTexture(texture_);
-    if (renderer_)
-        SDL_DestroyRenderer(renderer_);
+    presenter_.reset();
     SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     SDL_Quit();
 }

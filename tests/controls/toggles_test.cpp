@@ -90,7 +90,9 @@ TEST_F(Options, CheckBoxIgnoresClearStateAndShowsGreyWhileDisabled) {
     EXPECT_EQ(chk.m_rcCaption.top, (rc.Height() - chk.m_rcCaption.Height()) / 2);
 }
 
-TEST_F(Options, RadioButtonIsCheckedByTheFocusAndClearsItsGroupSilently) {
+// A radio button checked by the focus tells the dialog as a click does, once, and a
+// focus that finds it checked already tells nothing.
+TEST_F(Options, RadioButtonIsCheckedByTheFocusClearsItsGroupAndNotifiesOnce) {
     CDibRadioButton* r = dlg->m_radio;
     r[1].SetChecked(TRUE);
     pump(*dlg);
@@ -103,7 +105,7 @@ TEST_F(Options, RadioButtonIsCheckedByTheFocusAndClearsItsGroupSilently) {
     EXPECT_EQ(r[2].m_bChecked, 0);
     EXPECT_TRUE(ShowsToggle(r[0], r[0].m_dibChecked));
     EXPECT_TRUE(ShowsToggle(r[1], r[1].m_dibUp));
-    EXPECT_TRUE(dlg->commands.empty());
+    EXPECT_EQ(dlg->Clicks(130), 1);
     // Windows outside the group are left alone.
     EXPECT_TRUE(dlg->m_btnOK.m_bDefault);
 
@@ -113,13 +115,17 @@ TEST_F(Options, RadioButtonIsCheckedByTheFocusAndClearsItsGroupSilently) {
     EXPECT_EQ(CWnd::GetFocus(), &r[1]);
     EXPECT_EQ(r[0].m_bChecked, 0);
     EXPECT_EQ(r[1].m_bChecked, 1);
-    EXPECT_TRUE(dlg->commands.empty());
+    EXPECT_EQ(dlg->Clicks(131), 1);
 
-    // A click notifies the dialog.
+    // A click notifies the dialog once; the focus back on a checked button not at all.
     click(r[2], 5, 5);
     pump(*dlg);
     EXPECT_EQ(r[2].m_bChecked, 1);
     EXPECT_EQ(r[1].m_bChecked, 0);
+    EXPECT_EQ(dlg->Clicks(132), 1);
+    dlg->m_btnOK.SetFocus();
+    r[2].SetFocus();
+    pump(*dlg);
     EXPECT_EQ(dlg->Clicks(132), 1);
 }
 

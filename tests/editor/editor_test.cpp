@@ -158,14 +158,13 @@ TEST(Keys, ReelKeyFocusesTheReelAndDeleteRemovesItsClip) {
     s.library_clip("RED.AVI", saver_test::kRed);
     s.reel({"C:\\CLIPS\\GREEN.AVI", "C:\\CLIPS\\BLUE.AVI"});
     // R moves the focus to the reel, End selects its last clip, Delete removes it; the
-    // clip file goes with its last entry.
+    // clip file stays, since the program did not copy it there.
     s.editor(std::string(kAfterSplash) + "key R\nwait 100\nkey END\nwait 100\nkey DELETE\n" +
              "wait 100\nkey RETURN\n");
     EXPECT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_EQ(s.find("", "REEL.LST"), ReelBytes({"C:\\CLIPS\\GREEN.AVI"}));
-    const auto deleted = s.of("delete");
-    ASSERT_FALSE(deleted.empty()) << s.trace_text;
-    EXPECT_EQ(deleted[0].str("path"), "C:\\CLIPS\\BLUE.AVI");
+    EXPECT_TRUE(s.of("delete").empty()) << s.trace_text;
+    EXPECT_TRUE(std::filesystem::exists(s.c("CLIPS/BLUE.AVI")));
 }
 
 TEST(Keys, InsertWithAnEmptyLibraryBeeps) {
@@ -322,6 +321,92 @@ TEST(Keys, InsertOfAMissingClipOpensOneBox) {
     const auto boxes = s.of("msgbox");
     ASSERT_EQ(boxes.size(), 1u) << s.trace_text.substr(0, 2000);
     EXPECT_EQ(boxes[0].str("text"), "Error: The clip being inserted doesn't exist!");
+}
+
+} // namespace
+
+namespace {
+
+// Setup's window on 640 x 480 and the screen points of its check boxes' pictures (18 x 20,
+// 2 pixels below the top of a 24-pixel item).
+constexpr int kSetupX = 90 + 4, kSetupY = 33 + kClientTop;
+struct Patch {
+    int x, y;
+};
+constexpr Patch kProtectedBox{kSetupX + 20, kSetupY + 60 + 2};
+constexpr Patch kRandomBox{kSetupX + 344, kSetupY + 40 + 2};
+constexpr Patch kNoSoundBox{kSetupX + 344, kSetupY + 76 + 2};
+
+bool SamePicture(const saver_test::Shot& a, Patch pa, const saver_test::Shot& b, Patch pb) {
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 18; ++x)
+            if (a.at(pa.x + x, pa.y + y) != b.at(pb.x + x, pb.y + y))
+                return false;
+    return true;
+}
+
+// A box changes only when a press of it completes or by its mnemonic, and then the
+// picture and the setting change together.
+TEST(Setup, CheckBoxesToggleByMnemonicAndNotByAStrayRelease) {
+    Editor s;
+    s.settings({"PWProtected=0", "Random=1", "NoSound=0"});
+    const std::string random =
+        std::to_string(kRandomBox.x + 8) + " " + std::to_string(kRandomBox.y + 10) + "\n";
+    s.editor(std::string(kAfterSplash) + Click(197 * 2 + 35, 326 + 19) +
+             "wait 300\nshot before.png\n"
+             "keydown MENU\nkey P\nkeyup MENU\nkeydown MENU\nkey N\nkeyup MENU\nwait 100\n"
+             // a press on the dialog's face released over Random Play, then a click of it
+             "down 250 150\nmove " +
+             random + "up " + random + "wait 100\nclick " + random +
+             "wait 200\nshot after.png\nkey RETURN\nwait 300\n" + Click(1 + 39, 326 + 19));
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const saver_test::Shot before = s.shot("before.png"), after = s.shot("after.png");
+    ASSERT_TRUE(before.ok && after.ok);
+    const Patch unticked = kProtectedBox, ticked = kRandomBox;
+    ASSERT_FALSE(SamePicture(before, unticked, before, ticked));
+    EXPECT_TRUE(SamePicture(after, kProtectedBox, before, ticked)) << "Alt+P ticks";
+    EXPECT_TRUE(SamePicture(after, kNoSoundBox, before, ticked)) << "Alt+N ticks";
+    EXPECT_TRUE(SamePicture(after, kRandomBox, before, unticked)) << "one click unticks";
+    for (const auto& [key, value] :
+         {std::pair{"PWProtected", "1"}, std::pair{"NoSound", "1"}, std::pair{"Random", "0"}}) {
+        const auto writes = s.writes(key);
+        ASSERT_EQ(writes.size(), 1u) << key << s.trace_text;
+        EXPECT_EQ(writes[0].str("value"), value) << key;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Setup's Choose Backdrop button, and the preview of the Choose Backdrop dialog above it.
+const std::string kOpenBackdrops =
+    std::string(kAfterSplash) + Click(197 * 2 + 35, 326 + 19) + "wait 300\nclick 495 260\n";
+const Box kBackdropPreview{72 + 4 + 174, 73 + kClientTop + 14, 72 + 4 + 174 + 224,
+                           73 + kClientTop + 14 + 180};
+
+int DifferentPixels(const saver_test::Shot& a, const saver_test::Shot& b, const Box& area) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+// The arrow keys choose a backdrop as a click does: the preview shows it and OK saves it.
+TEST(Backdrops, AnArrowKeyChoosesTheNextBackdrop) {
+    Editor s;
+    s.settings({"Background=0"});
+    s.editor(kOpenBackdrops + "wait 300\nshot theatre.png\nkey DOWN\nwait 300\n" +
+             "shot television.png\nkey RETURN\nwait 300\nkey ESCAPE\nwait 200\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const saver_test::Shot theatre = s.shot("theatre.png"), television = s.shot("television.png");
+    ASSERT_TRUE(theatre.ok && television.ok);
+    EXPECT_GT(DifferentPixels(theatre, television, kBackdropPreview),
+              kBackdropPreview.width() * kBackdropPreview.height() / 4);
+    const auto writes = s.writes("Background");
+    ASSERT_EQ(writes.size(), 1u) << s.trace_text;
+    EXPECT_EQ(writes[0].str("value"), "1");
 }
 
 } // namespace

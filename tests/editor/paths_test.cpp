@@ -110,8 +110,9 @@ protected:
 };
 
 TEST_F(EditorPathTest, ReelSwitchWritesTheOldReelAndStartsAnEmptyOne) {
-    // Both directories make the library at first: 11 clips, more than a page.
-    EXPECT_EQ(editor_->m_wndLibrary.GetCount(), 11);
+    // Both directories make the library at first: 9 clips, more than a page (A and B of
+    // C:\MORE have the names C:\CLIPS lists, and each name shows once).
+    EXPECT_EQ(editor_->m_wndLibrary.GetCount(), 9);
     Command(IDC_INSERT);
     ASSERT_EQ(editor_->m_wndReel.GetCount(), 1);
     const std::string first = editor_->m_wndReel.GetClipAt(0)->m_lpszPath;
@@ -179,33 +180,27 @@ TEST_F(EditorPathTest, ReelThatCannotBeWrittenIsReportedAndTheSwitchGoesOn) {
     EXPECT_EQ(editor_->m_wndReel.GetCount(), 0);
 }
 
-TEST_F(EditorPathTest, DeletingTheLastReelEntryErasesTheClipOnlyOnAFixedDisk) {
-    // D: is a CD-ROM holding A.AVI and its picture, the clip the user's reel came from.
+TEST_F(EditorPathTest, DeletingAReelEntryErasesNoClipTheProgramDidNotCopy) {
+    // D: is a CD-ROM holding A.AVI and its picture, the clip the user's reel came from;
+    // C:\CLIPS\A.AVI is a clip the user put there.
     const std::filesystem::path disc = data_ / "disc" / "CLIPS";
     std::filesystem::create_directories(disc);
     for (const char* name : {"A.AVI", "A.BMP"})
         std::filesystem::copy_file(data_ / "c" / "CLIPS" / "A.AVI", disc / name);
     ASSERT_TRUE(kernel::mount('D', (data_ / "disc").string(), kernel::DriveType::Cdrom));
-    struct Case {
-        const char* dir;
-        std::filesystem::path clip, picture;
-        bool kept;
-    } cases[] = {
-        {"D:\\CLIPS", disc / "A.AVI", disc / "A.BMP", true},
-        {"C:\\CLIPS", data_ / "c" / "CLIPS" / "A.AVI", {}, false},
-    };
-    for (const Case& c : cases) {
-        Send(WM_SETMOVIEPATH, c.dir);
-        ASSERT_EQ(editor_->m_wndLibrary.m_nSel, 0) << c.dir;
+    for (const char* dir : {"D:\\CLIPS", "C:\\CLIPS"}) {
+        Send(WM_SETMOVIEPATH, dir);
+        ASSERT_EQ(editor_->m_wndLibrary.m_nSel, 0) << dir;
         Command(IDC_INSERT);
-        ASSERT_EQ(editor_->m_wndReel.GetCount(), 1) << c.dir;
+        ASSERT_EQ(editor_->m_wndReel.GetCount(), 1) << dir;
         Command(IDC_DELETE);
-        EXPECT_EQ(editor_->m_wndReel.GetCount(), 0) << c.dir;
-        EXPECT_EQ(std::filesystem::exists(c.clip), c.kept) << c.dir;
-        if (!c.picture.empty()) {
-            EXPECT_EQ(std::filesystem::exists(c.picture), c.kept) << c.dir;
-        }
+        EXPECT_EQ(editor_->m_wndReel.GetCount(), 0) << dir;
     }
+    Command(IDOK);
+    EXPECT_EQ(ReelPaths("C:\\REEL.LST"), std::vector<std::string>{});
+    for (const std::filesystem::path& file :
+         {disc / "A.AVI", disc / "A.BMP", data_ / "c" / "CLIPS" / "A.AVI"})
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 } // namespace media_test

@@ -1,6 +1,7 @@
 // The SDL display under a real X server (Xvfb in CI): the full-screen window covers the
 // display, the screen is scaled onto it, and real pointer input reaches the program as
 // events in screen coordinates. Skipped when DISPLAY is not set.
+#include "host/host.h"
 #include "process.h"
 #include "test_util.h"
 
@@ -67,6 +68,7 @@ private:
     static vtest::Child::Options output(const std::string& file) {
         vtest::Child::Options o;
         o.stdout_file = file;
+        o.stderr_file = file;
         return o;
     }
 
@@ -121,16 +123,23 @@ protected:
 };
 
 TEST_F(Display, FullScreenCoversTheDisplayAndTakesRealPointerInput) {
+    // The screen fits the display at an integral scale (1024 x 768: itself at 1x,
+    // 1920 x 1080: 960 x 540 at 2x).
     Demo demo({});
+    const host::ScreenFit fit = host::fit_screen(root_.width, root_.height);
     std::string ready = demo.wait_line("ready *");
-    ASSERT_EQ(ready, "ready " + std::to_string(root_.width) + " " + std::to_string(root_.height));
+    ASSERT_EQ(ready, "ready " + std::to_string(fit.width) + " " + std::to_string(fit.height));
     std::string geometry =
         std::to_string(root_.width) + "x" + std::to_string(root_.height) + "+0+0";
     EXPECT_NE(find_window(geometry), "") << capture("xwininfo -root -tree");
 
-    capture("xdotool mousemove 100 200");
+    auto point = [&](int sx, int sy) {
+        return std::to_string(fit.dest_x + sx * fit.scale + fit.scale / 2) + " " +
+               std::to_string(fit.dest_y + sy * fit.scale + fit.scale / 2);
+    };
+    capture("xdotool mousemove " + point(100, 200));
     EXPECT_EQ(demo.wait_line("move 100 200"), "move 100 200");
-    capture("xdotool mousemove 31 47");
+    capture("xdotool mousemove " + point(31, 47));
     EXPECT_EQ(demo.wait_line("move 31 47"), "move 31 47");
     {
         // A second program starts with the cursor where the pointer is (while the first
@@ -175,33 +184,65 @@ TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
     EXPECT_EQ(image.pixels[100 * 320 + 200], 0xFF0000u);
 }
 
+// Every renderer shows the screen scaled and then only what changed; the default picks
+// the window's own framebuffer where GL would be a software rasteriser (as here).
 TEST_F(Display, ScreenIsShownScaledAndChangesReachTheDisplay) {
     if (root_.width != 1024 || root_.height != 768)
         GTEST_SKIP() << "wants a 1024x768 display";
-    Demo demo({"--screen", "256x192"}); // exactly 4 x 4 display pixels a screen pixel
-    ASSERT_EQ(demo.wait_line("ready *"), "ready 256 192");
-    find_window("1024x768+0+0");
-    auto shown = [&](int x, int y, uint32_t want) {
-        uint32_t got = 0;
-        for (auto until = std::chrono::steady_clock::now() + 3s;
-             std::chrono::steady_clock::now() < until;) {
-            if ((got = root_pixel(x, y)) == want)
-                break;
-            std::this_thread::sleep_for(20ms);
-        }
-        return got;
+    struct Case {
+        const char* forced;
+        const char* name; // in the trace
     };
-    EXPECT_EQ(shown(64, 100, 0xFFFFFF), 0xFFFFFFu);   // first band
-    EXPECT_EQ(shown(600, 300, 0xFF00FF), 0xFF00FFu);  // screen x 150: fifth band
-    EXPECT_EQ(shown(1020, 764, 0x000000), 0x000000u); // last band
-    capture("xdotool mousemove 900 20 key p");
-    EXPECT_EQ(demo.wait_line("painted"), "painted");
-    EXPECT_EQ(shown(60, 60, 0x123456), 0x123456u);  // inside the painted rectangle
-    EXPECT_EQ(shown(119, 79, 0x123456), 0x123456u); // its last display pixel
-    EXPECT_EQ(shown(130, 60, 0xFFFF00), 0xFFFF00u); // beside it, the second band
-    EXPECT_EQ(shown(60, 36, 0xFFFFFF), 0xFFFFFFu);  // above it
-    capture("xdotool key Escape");
-    EXPECT_EQ(demo.wait_exit(), 0);
+    const Case cases[] = {{"", "framebuffer"},
+                          {"framebuffer", "framebuffer"},
+                          {"software", "software"},
+                          {"opengl", "opengl"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_test::TempDir dir;
+        std::vector<std::string> args{"--screen", "256x192", "--trace", dir.file("trace")};
+        if (*c.forced)
+            args.insert(args.end(), {"--renderer", c.forced});
+        Demo demo(args); // exactly 4 x 4 display pixels a screen pixel
+        ASSERT_EQ(demo.wait_line("ready *"), "ready 256 192");
+        find_window("1024x768+0+0");
+        std::ifstream in(dir.file("trace"));
+        std::string first;
+        std::getline(in, first);
+        EXPECT_NE(first.find(std::string("\"ev\":\"display\",\"renderer\":\"") + c.name +
+                             "\",\"width\":256,\"height\":192,\"output_width\":1024,"
+                             "\"output_height\":768,\"scale\":4"),
+                  std::string::npos)
+            << first;
+        auto shown = [&](int x, int y, uint32_t want) {
+            uint32_t got = 0;
+            for (auto until = std::chrono::steady_clock::now() + 3s;
+                 std::chrono::steady_clock::now() < until;) {
+                if ((got = root_pixel(x, y)) == want)
+                    break;
+                std::this_thread::sleep_for(20ms);
+            }
+            return got;
+        };
+        EXPECT_EQ(shown(64, 100, 0xFFFFFF), 0xFFFFFFu);   // first band
+        EXPECT_EQ(shown(600, 300, 0xFF00FF), 0xFF00FFu);  // screen x 150: fifth band
+        EXPECT_EQ(shown(1020, 764, 0x000000), 0x000000u); // last band
+        capture("xdotool mousemove 900 20 key p");
+        EXPECT_EQ(demo.wait_line("painted"), "painted");
+        EXPECT_EQ(shown(60, 60, 0x123456), 0x123456u);  // inside the painted rectangle
+        EXPECT_EQ(shown(119, 79, 0x123456), 0x123456u); // its last display pixel
+        EXPECT_EQ(shown(130, 60, 0xFFFF00), 0xFFFF00u); // beside it, the second band
+        EXPECT_EQ(shown(60, 36, 0xFFFFFF), 0xFFFFFFu);  // above it
+        capture("xdotool key Escape");
+        EXPECT_EQ(demo.wait_exit(), 0);
+    }
+}
+
+TEST_F(Display, AnUnknownRendererIsRefusedInOneLine) {
+    host_test::TempDir dir;
+    Demo demo({"--renderer", "nonesuch"});
+    EXPECT_EQ(demo.wait_exit(), 1);
+    EXPECT_NE(demo.wait_line("*unknown renderer 'nonesuch' (framebuffer, *software*)"), "");
 }
 
 TEST_F(Display, RealKeysBecomeVirtualKeysWithTheirCharacters) {

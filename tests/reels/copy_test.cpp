@@ -86,8 +86,15 @@ protected:
 TEST_F(CopyTest, CdromClipsAreCopiedWithTheirPictures) {
     EXPECT_EQ(store({"D:\\CLIPS\\SURF.AVI", "d:\\clips\\wave.mpg"}),
               (std::vector<std::string>{"C:\\MOVIES\\SURF.AVI", "C:\\MOVIES\\wave.mpg"}));
-    // The picture name is formed with ".bmp"; a new file keeps the case it is given.
-    EXPECT_EQ(movies(), (std::vector<std::string>{"SURF.AVI", "SURF.bmp", "wave.mpg"}));
+    // The picture name is formed with ".bmp"; a new file keeps the case it is given. The
+    // record of the copies lies beside them.
+    EXPECT_EQ(movies(),
+              (std::vector<std::string>{"SURF.AVI", "SURF.bmp", "VANTCOPY.INI", "wave.mpg"}));
+    for (const char* copy :
+         {"C:\\MOVIES\\SURF.AVI", "c:\\movies\\surf.bmp", "C:\\MOVIES\\WAVE.MPG"}) {
+        EXPECT_TRUE(IsRecordedCopy(copy)) << copy;
+    }
+    EXPECT_FALSE(IsRecordedCopy("D:\\CLIPS\\SURF.AVI"));
     EXPECT_EQ(read(c("MOVIES/SURF.AVI")), "surf clip");
     EXPECT_EQ(read(c("MOVIES/SURF.bmp")), "surf picture");
     EXPECT_EQ(g_shown, 1);
@@ -99,6 +106,18 @@ TEST_F(CopyTest, CdromClipsAreCopiedWithTheirPictures) {
     store({"D:\\CLIPS\\SURF.AVI"});
     EXPECT_EQ(read(c("MOVIES/SURF.AVI")), "newer clip");
     EXPECT_EQ(g_shown, 1);
+}
+
+TEST_F(CopyTest, AFileThatWasThereBeforeTheCopyIsNotRecorded) {
+    write(c("MOVIES/SURF.AVI"), "the user's own");
+    store({"D:\\CLIPS\\SURF.AVI"});
+    EXPECT_FALSE(IsRecordedCopy("C:\\MOVIES\\SURF.AVI"));
+    EXPECT_TRUE(IsRecordedCopy("C:\\MOVIES\\SURF.BMP")); // that one the copy made
+    EXPECT_FALSE(DeleteRecordedCopy("C:\\MOVIES\\SURF.AVI"));
+    EXPECT_TRUE(std::filesystem::exists(c("MOVIES/SURF.AVI")));
+    EXPECT_TRUE(DeleteRecordedCopy("C:\\MOVIES\\SURF.BMP"));
+    EXPECT_FALSE(std::filesystem::exists(c("MOVIES/SURF.bmp")));
+    EXPECT_FALSE(IsRecordedCopy("C:\\MOVIES\\SURF.BMP")); // and out of the record
 }
 
 TEST_F(CopyTest, FixedDisksAndDrivelessPathsStay) {

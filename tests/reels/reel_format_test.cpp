@@ -131,6 +131,23 @@ TEST_F(ReelFormatTest, TheSameClipTwiceIsAReference) {
     EXPECT_NE(back->GetHead(), back->GetTail());
 }
 
+TEST_F(ReelFormatTest, AnOverlongPathLeavesOutThatEntryAlone) {
+    // Clips 4 (A), 5 (too long), then a reference to 5 and a clip of class 3 (B): only the
+    // entries that name the long path are left out.
+    const std::string data = kListHeader + count(4) + kMovieClass + path_string("C:\\A.AVI") +
+                             bytes({0x03, 0x80}) + path_string("C:\\" + std::string(257, 'X')) +
+                             bytes({0x05, 0x00}) + bytes({0x03, 0x80}) + path_string("C:\\B.AVI");
+    int cause = 0;
+    std::unique_ptr<CMovieList> list(read_list(data, &cause));
+    ASSERT_NE(list, nullptr) << cause;
+    EXPECT_EQ(paths_of(*list), (std::vector<std::string>{"C:\\A.AVI", "C:\\B.AVI"}));
+    // 259 characters still fit.
+    const std::string fits = "C:\\" + std::string(256, 'Y');
+    list.reset(read_list(kListHeader + count(1) + kMovieClass + path_string(fits), &cause));
+    ASSERT_NE(list, nullptr) << cause;
+    EXPECT_EQ(paths_of(*list), (std::vector<std::string>{fits}));
+}
+
 TEST_F(ReelFormatTest, DamagedFilesFailWithTheirCause) {
     const std::string one = kListHeader + count(1) + kMovieClass + path_string("C:\\A.AVI");
     const std::string two = kListHeader + count(2) + kMovieClass + path_string("C:\\A.AVI");
@@ -175,9 +192,10 @@ TEST_F(ReelFormatTest, DamagedFilesFailWithTheirCause) {
          CArchiveException::badClass},
         {"reference to a class", two + bytes({0x03, 0x00}), CArchiveException::badIndex},
         {"reference ahead", two + bytes({0x09, 0x00}), CArchiveException::badIndex},
-        {"path of 260 characters",
-         kListHeader + count(1) + kMovieClass + path_string("C:\\" + std::string(257, 'X')),
-         CArchiveException::generic},
+        {"ends inside an over-long path",
+         kListHeader + count(1) + kMovieClass +
+             path_string("C:\\" + std::string(257, 'X')).substr(0, 200),
+         CArchiveException::endOfFile},
         {"claimed 4 GB path",
          kListHeader + count(1) + kMovieClass + bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
          CArchiveException::generic},

@@ -363,5 +363,24 @@ TEST(Screen, ATiledPictureRepeatsOverTheScreen) {
     EXPECT_GT(visible, 200);
 }
 
+TEST(Screen, FullScreenClipsAlwaysPlayOnTopOfTheLastClipsFrame) {
+    Saver s;
+    // The AVI clip's window stays with its last frame; the MPEG clips after it play on the
+    // saver window itself, and the AVI clip after them in a window of its own again.
+    s.settings({"FullScreen=1", "Random=0"});
+    s.reel({kRedClip, "C:\\CLIPS\\GREEN.MPG", "C:\\CLIPS\\BLUE.MPG", kMagentaClip});
+    s.saver("wait 1500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
+            "wait 1000\nshot s3.png\nmove 10 10\nwait 100\n");
+    const uint32_t colours[] = {kRed, kGreen, kBlue, kMagenta};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("shot " + std::to_string(i));
+        const Shot shot = s.shot("s" + std::to_string(i) + ".png");
+        ASSERT_TRUE(shot.ok);
+        int n = 0;
+        shot.box_of(colours[i], &n);
+        EXPECT_GT(n, 640 * 440) << "the clip that plays fills the screen";
+    }
+}
+
 } // namespace
 } // namespace saver_test

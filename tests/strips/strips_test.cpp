@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "kernel/resources.h"
 #include "playback/MoviePlayer.h"
+#include "reels/ClipCopy.h"
 #include "reels/Movie.h"
 #include "user/dialog/dialog.h"
 
@@ -204,9 +205,10 @@ TEST_F(StripTest, LibraryCellsAndHitTest) {
     } cells[] = {{0, 4, 4}, {1, 146, 4}, {3, 430, 4}, {4, 4, 83}, {7, 430, 83}, {8, 4, 166}};
     fill(library_, {0, 1, 2, 3, 4, 5, 0, 1, 2});
     for (auto c : cells) {
-        CPoint p;
+        CELLPOS p;
         library_->GetItemPos(c.index, p);
-        EXPECT_EQ(p, CPoint(c.x, c.y)) << "clip " << c.index;
+        EXPECT_EQ(p.x, c.x) << "clip " << c.index;
+        EXPECT_EQ(p.y, c.y) << "clip " << c.index;
     }
     struct {
         int x, y, hit;
@@ -489,7 +491,7 @@ TEST_F(StripTest, ReelScrollsInStepsAndRepaintsLikeAFullRedraw) {
     parent_.commands.clear();
     reel_->SelectLast();
     EXPECT_EQ(reel_->m_nSel, 5);
-    CPoint p;
+    CELLPOS p;
     reel_->GetItemPos(5, p);
     EXPECT_GE(p.x - 4, 0);
     EXPECT_LE(p.x + 116, 515);
@@ -502,24 +504,35 @@ TEST_F(StripTest, ReelScrollsInStepsAndRepaintsLikeAFullRedraw) {
 // ---- Delete and its files
 // ------------------------------------------------------------------------
 
-TEST_F(StripTest, DeletingTheLastEntryDeletesTheClipAndItsPicture) {
-    fill(reel_, {0, 1, 0});
-    reel_->m_nSel = 0;
+TEST_F(StripTest, SavingTheReelReclaimsTheCopiesItsRemovalsLeftUnnamed) {
+    // A, its picture, B and its picture are copies the program made; C is the user's.
+    for (const char* name : {"A.AVI", "A.BMP", "B.AVI", "B.BMP"}) {
+        WritePrivateProfileString(kCopyRecordSection, name, "D:\\CLIPS", "C:\\CLIPS\\VANTCOPY.INI");
+    }
+    fill(reel_, {0, 1, 0, 2});
     reel_->RemoveSelected(TRUE, TRUE); // A is still named by the third entry
-    EXPECT_EQ(reel_letters(), "BA");
+    EXPECT_EQ(reel_letters(), "BAC");
+    reel_->SaveReel();
     EXPECT_TRUE(exists("A.AVI"));
-    EXPECT_TRUE(exists("A.BMP"));
     reel_->m_nSel = 1;
     reel_->RemoveSelected(TRUE, TRUE); // the last entry naming A
+    reel_->m_nSel = 1;
+    reel_->RemoveSelected(TRUE, TRUE); // C
     EXPECT_EQ(reel_letters(), "B");
     EXPECT_EQ(reel_->m_nSel, 0);
+    EXPECT_TRUE(exists("A.AVI")) << "nothing goes before the save";
+    reel_->SaveReel();
     EXPECT_FALSE(exists("A.AVI"));
     EXPECT_FALSE(exists("A.BMP"));
     EXPECT_TRUE(exists("B.AVI"));
+    EXPECT_TRUE(exists("C.AVI")) << "not the program's copy";
+    EXPECT_TRUE(exists("C.BMP"));
     EXPECT_EQ(events("delete").size(), 2u);
+    EXPECT_FALSE(IsRecordedCopy("C:\\CLIPS\\A.AVI"));
 
     // Another spelling of the same path still counts as the same file; a clip of another
-    // type with the same name keeps the picture they share.
+    // type with the same name keeps the picture they share; an entry removed and put back
+    // before the save keeps its files.
     std::filesystem::copy_file(clips_ / "B.AVI", clips_ / "B.MPG");
     delete reel_->m_pList;
     reel_->m_pList = new CMovieList;
@@ -528,13 +541,23 @@ TEST_F(StripTest, DeletingTheLastEntryDeletesTheClipAndItsPicture) {
     reel_->m_pList->AddTail(new CMovie("C:\\CLIPS\\B.MPG"));
     reel_->m_nSel = 0;
     reel_->RemoveSelected(TRUE, TRUE);
+    reel_->SaveReel();
     EXPECT_TRUE(exists("B.AVI"));
     reel_->RemoveSelected(TRUE, TRUE);
+    CMovie back("C:\\CLIPS\\B.AVI");
+    reel_->InsertClip(&back, 0);
+    reel_->SaveReel();
+    EXPECT_TRUE(exists("B.AVI")) << "put back before the save";
+    reel_->m_nSel = 0;
+    reel_->RemoveSelected(TRUE, TRUE);
+    reel_->SaveReel();
     EXPECT_FALSE(exists("B.AVI"));
     EXPECT_TRUE(exists("B.BMP")); // B.MPG shows it
     // A move within the reel and a removal without the file flag touch no file.
     reel_->RemoveSelected(TRUE, FALSE);
+    reel_->SaveReel();
     EXPECT_TRUE(exists("B.MPG"));
+    EXPECT_TRUE(exists("B.BMP"));
     EXPECT_EQ(reel_->m_nSel, -1);
     size_t before = beeps();
     reel_->RemoveSelected(TRUE, TRUE); // empty: a beep

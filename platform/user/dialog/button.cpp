@@ -470,8 +470,14 @@ LRESULT button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case kBmClick:
-        if (t != BS_GROUPBOX)
-            clicked(hwnd);
+        // A click from the keyboard (a mnemonic) is a press and a release inside the
+        // button, sent through the window's own procedure, so that a subclass that acts on
+        // a completed press (a bitmap check box) sees it as it sees the mouse's.
+        if (t != BS_GROUPBOX) {
+            SendMessage(hwnd, WM_LBUTTONDOWN, 0, 0);
+            if (IsWindow(hwnd) && state(hwnd).tracking)
+                SendMessage(hwnd, WM_LBUTTONUP, 0, 0);
+        }
         return 0;
     case BM_GETCHECK:
         return (is_check(t) || is_radio(t)) ? state(hwnd).check : 0;

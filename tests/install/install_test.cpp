@@ -1,0 +1,150 @@
+// The installation as a user meets it: `cmake --install` staged into a temporary folder
+// (DESTDIR, prefix /usr, so nothing lands outside it), the installed hack started from
+// another folder on a fresh data folder, and the files the desktop reads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool have(const std::string& tool) {
+    return host_test::run("/bin/sh", {"-c", "command -v " + tool}).status == 0;
+}
+
+class Installed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        stage_ = new host_test::TempDir;
+        install_ =
+            new host_test::Run(host_test::run("/usr/bin/env",
+                                              {"DESTDIR=" + stage_->path.string(), VANTLE_CMAKE,
+                                               "--install", VANTLE_BUILD_ROOT, "--prefix", "/usr"},
+                                              120000));
+    }
+    static void TearDownTestSuite() {
+        delete install_;
+        delete stage_;
+    }
+    void SetUp() override { ASSERT_EQ(install_->status, 0) << install_->out << install_->err; }
+    static fs::path usr(const std::string& rel) { return stage_->path / "usr" / rel; }
+
+    static host_test::TempDir* stage_;
+    static host_test::Run* install_;
+};
+host_test::TempDir* Installed::stage_ = nullptr;
+host_test::Run* Installed::install_ = nullptr;
+
+TEST_F(Installed, PutsEachFileWhereTheDesktopLooks) {
+    for (const char* rel :
+         {"bin/vantle", "share/xscreensaver/config/vantle.xml", "share/applications/vantle.desktop",
+          "share/applications/screensavers/vantle.desktop", "share/man/man6/vantle.6",
+          "share/vantle/xscreensaver-add.sh", "share/icons/hicolor/16x16/apps/vantle.png",
+          "share/icons/hicolor/48x48/apps/vantle.png",
+          "share/icons/hicolor/256x256/apps/vantle.png"})
+        EXPECT_TRUE(fs::is_regular_file(usr(rel))) << rel;
+
+    // The hack is the program itself, reached through a link that survives the staging.
+    const fs::path hack = usr("libexec/xscreensaver/vantle");
+    ASSERT_TRUE(fs::is_symlink(hack));
+    EXPECT_TRUE(fs::read_symlink(hack).is_relative()) << fs::read_symlink(hack);
+    EXPECT_TRUE(fs::equivalent(hack, usr("bin/vantle")));
+
+    // The whole sample disc, byte for byte.
+    const fs::path built = fs::path(VANTLE_BUILD_ROOT) / "sampledisc";
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(built)) {
+        if (!e.is_regular_file())
+            continue;
+        ++files;
+        const fs::path rel = fs::relative(e.path(), built);
+        const fs::path installed = usr("share/vantle/sampledisc") / rel;
+        EXPECT_EQ(slurp(installed), slurp(e.path())) << rel;
+    }
+    EXPECT_GE(files, 6 * 2 + 3) << "six clips, their pictures and the catalogues";
+
+    const host_test::Run version = host_test::run(usr("bin/vantle").string(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("vantle ") + VANTLE_VERSION + "\n");
+}
+
+// The first run of the installed hack maps the installed disc, whatever the working
+// folder, and the saver shows its clips in the theatre's frame.
+TEST_F(Installed, TheHackStartedElsewherePlaysTheInstalledSampleDisc) {
+    host_test::TempDir elsewhere;
+    const fs::path data = elsewhere.path / "data";
+    const std::string script =
+        elsewhere.file("events.txt", "wait 3000\nshot mid.png\nmove 10 10\nwait 100\n");
+    const fs::path trace = elsewhere.path / "trace.jsonl";
+    const host_test::Run r =
+        host_test::run("/usr/bin/env",
+                       {"-C", elsewhere.path.string(), "-u", "VANTLE_SAMPLEDISC",
+                        usr("libexec/xscreensaver/vantle").string(), "--headless", "--data",
+                        data.string(), "--events", script, "--trace", trace.string(), "--", "/s"},
+                       60000);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::string drives = slurp(data / "drives.ini");
+    EXPECT_NE(
+        drives.find("D=" + fs::canonical(usr("share/vantle/sampledisc")).string() + ",cdrom\n"),
+        std::string::npos)
+        << drives;
+    EXPECT_NE(slurp(trace).find("\"arg\":\"D:\\\\CLIPS\\\\"), std::string::npos)
+        << "a clip of the sample disc opened";
+
+    host_test::Image shot;
+    ASSERT_TRUE(host_test::read_png((elsewhere.path / "mid.png").string(), &shot));
+    ASSERT_EQ(shot.width, 640);
+    auto at = [&](int x, int y) { return shot.pixels[y * shot.width + x] & 0xFFFFFF; };
+    EXPECT_NE(at(60, 200), 0u) << "the theatre's curtain";
+    // The theatre's frame is black where no clip plays.
+    int lit = 0;
+    for (int y = 92; y < 332; ++y)
+        for (int x = 160; x < 480; ++x)
+            lit += at(x, y) != 0;
+    EXPECT_GT(lit, 320 * 240 / 2) << "a clip in the frame";
+}
+
+TEST_F(Installed, DesktopEntriesValidateAndTheManPageRenders) {
+    if (!have("desktop-file-validate") || !have("man"))
+        GTEST_SKIP() << "needs desktop-file-validate and man (scripts/setup.sh installs them)";
+    for (const char* rel :
+         {"share/applications/vantle.desktop", "share/applications/screensavers/vantle.desktop"}) {
+        const host_test::Run v =
+            host_test::run("/usr/bin/env", {"desktop-file-validate", usr(rel).string()});
+        // Hints may stay (a screen saver's entry has no main menu category).
+        EXPECT_EQ(v.status, 0) << rel << v.out << v.err;
+        EXPECT_EQ((v.out + v.err).find("warning:"), std::string::npos) << v.out << v.err;
+    }
+    const std::string editor = slurp(usr("share/applications/vantle.desktop"));
+    EXPECT_NE(editor.find("\nExec=vantle /c\n"), std::string::npos);
+    EXPECT_NE(editor.find("\nIcon=vantle\n"), std::string::npos);
+    const std::string hack = slurp(usr("share/applications/screensavers/vantle.desktop"));
+    EXPECT_NE(hack.find("\nCategories=Screensaver;\n"), std::string::npos);
+    EXPECT_NE(hack.find("\nExec=vantle --root\n"), std::string::npos);
+
+    const host_test::Run man =
+        host_test::run("/usr/bin/env", {"MANWIDTH=80", "LC_ALL=C.UTF-8", "man", "--warnings", "-P",
+                                        "cat", "-l", usr("share/man/man6/vantle.6").string()});
+    EXPECT_EQ(man.status, 0) << man.err;
+    EXPECT_EQ(man.err, "") << "groff's warnings";
+    for (const char* heading : {"SYNOPSIS", "HOST OPTIONS", "HACK USE", "SIGNALS", "FILES"})
+        EXPECT_NE(man.out.find(heading), std::string::npos) << heading;
+    EXPECT_NE(man.out.find("--version"), std::string::npos);
+}
+
+} // namespace
