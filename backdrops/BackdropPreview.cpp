@@ -1,6 +1,8 @@
 // CBackdropPreview and CMovieFrame: the miniature screen of the Choose Backdrop dialog.
 #include "backdrops/BackdropPreview.h"
 
+#include <algorithm>
+
 #include <scrnsave.h>
 
 #include "controls/Draw3d.h"
@@ -40,6 +42,7 @@ BEGIN_MESSAGE_MAP(CMovieFrame, CStatic)
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
     ON_WM_KEYUP()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -143,7 +146,35 @@ void CMovieFrame::OnSetFocus(CWnd*) {
 }
 
 void CMovieFrame::OnKillFocus(CWnd*) {
+    // The dialog closing (Enter, Escape) or the focus moving on ends a move under way.
+    CancelMove();
     Invalidate(FALSE);
+}
+
+void CMovieFrame::OnDestroy() {
+    CancelMove();
+    Default();
+}
+
+void CMovieFrame::CancelMove() {
+    if (!m_bMoving)
+        return;
+    // However a drag ends, the cursor is free again and the capture let go: a confinement
+    // left behind would trap every later click in the closed dialog's preview.
+    ClipCursor(nullptr);
+    if (::IsWindow(m_pPreview->m_hWnd))
+        DrawOutline(m_ptTrack);
+    m_bMoving = FALSE;
+    if (GetCapture() == this)
+        ReleaseCapture();
+}
+
+CPoint CMovieFrame::Clamped(CPoint pt) const {
+    CRect rc;
+    m_pPreview->GetClientRect(&rc);
+    pt.x = std::max(0, std::min<int>(pt.x, rc.right - m_size.cx));
+    pt.y = std::max(0, std::min<int>(pt.y, rc.bottom - m_size.cy));
+    return pt;
 }
 
 UINT CMovieFrame::OnNcHitTest(CPoint) {
@@ -172,7 +203,7 @@ void CMovieFrame::OnLButtonDown(UINT, CPoint point) {
 
 void CMovieFrame::OnMouseMove(UINT, CPoint point) {
     if (m_bMoving && GetCapture() == this) {
-        const CPoint pt = ToPreview(point) - CSize(m_ptGrab.x, m_ptGrab.y);
+        const CPoint pt = Clamped(ToPreview(point) - CSize(m_ptGrab.x, m_ptGrab.y));
         DrawOutline(m_ptTrack);
         DrawOutline(pt);
         m_ptTrack = pt;
@@ -182,7 +213,9 @@ void CMovieFrame::OnMouseMove(UINT, CPoint point) {
 
 void CMovieFrame::OnLButtonUp(UINT, CPoint point) {
     if (m_bMoving && GetCapture() == this) {
-        const CPoint pt = ToPreview(point) - CSize(m_ptGrab.x, m_ptGrab.y);
+        // A release queued before the press was handled lies where the confinement did
+        // not reach yet: the frame still stays inside the preview.
+        const CPoint pt = Clamped(ToPreview(point) - CSize(m_ptGrab.x, m_ptGrab.y));
         ClipCursor(nullptr);
         DrawOutline(m_ptTrack);
         SetWindowPos(nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -44,7 +44,9 @@ protected:
     CPoint TopLeft() const; // the frame's corner in preview coordinates
     CPoint ToPreview(CPoint ptFrame) const;
     BOOL FitsAt(CPoint pt) const;
-    void DrawOutline(CPoint pt); // inverting: a second call removes it
+    void DrawOutline(CPoint pt);     // inverting: a second call removes it
+    CPoint Clamped(CPoint pt) const; // a top-left that keeps the frame inside the preview
+    void CancelMove();               // ends a move where the frame is: outline, clip, capture
 
     void OnPaint();
     UINT OnGetDlgCode();
@@ -56,6 +58,7 @@ protected:
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnDestroy();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -207,7 +207,10 @@ void CPreviewWnd::OnPaint() {
     DrawSunkenBox(dc, rcPanel.left, rcPanel.top, rcPanel.right, rcPanel.bottom);
     CString text;
     if (m_bOneClip) {
-        text = m_lpszPath ? m_lpszPath : "";
+        // A clip with a long name shows that, not the short alias the program holds.
+        char szLong[520];
+        const DWORD n = m_lpszPath ? GetLongPathName(m_lpszPath, szLong, sizeof szLong) : 0;
+        text = n > 0 && n < sizeof szLong ? szLong : (m_lpszPath ? m_lpszPath : "");
     } else {
         text.LoadString(IDS_ALL_SELECTED_CLIPS);
     }

@@ -130,7 +130,16 @@ void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
     }
 
     const std::string dest = MakePath("", moviePath, parts.fname, parts.ext);
-    if (dest.size() > kMaxPathChars || lstrcmpi(dest.c_str(), path.c_str()) == 0) {
+    if (dest.size() > kMaxPathChars) {
+        return;
+    }
+    // Another spelling of the same place (".", "..", "/") names the same file: compare
+    // the full paths. (The file layer also refuses to copy a file onto itself.)
+    OFSTRUCT ofDest{};
+    OFSTRUCT ofSource{};
+    if (OpenFile(dest.c_str(), &ofDest, OF_PARSE) == HFILE_ERROR ||
+        OpenFile(path.c_str(), &ofSource, OF_PARSE) == HFILE_ERROR ||
+        lstrcmpi(ofDest.szPathName, ofSource.szPathName) == 0) {
         return;
     }
     copy_file(path, dest);

@@ -73,7 +73,13 @@ void CMovie::DrawPicture(HDC hdc, int x, int y) {
     RECT rc{static_cast<INT>(x), static_cast<INT>(y), static_cast<INT>(x + kPictureWidth),
             static_cast<INT>(y + kPictureHeight)};
     FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    const std::string name = parts.fname + parts.ext;
+    // The clip's long name where it has one, not the short alias the list holds.
+    std::string name = parts.fname + parts.ext;
+    char szLong[2 * kMaxPathChars];
+    const DWORD n = m_lpszPath ? GetLongPathName(m_lpszPath, szLong, sizeof szLong) : 0;
+    if (n > 0 && n < sizeof szLong) {
+        name = std::strrchr(szLong, '\\') ? std::strrchr(szLong, '\\') + 1 : szLong;
+    }
     DrawText(hdc, name.c_str(), -1, &rc, DT_VCENTER);
 }
 

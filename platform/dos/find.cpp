@@ -150,17 +150,19 @@ bool stamp_is(const DOSFINDDTA* dta, uint32_t id) {
 bool advance(Search& search, DOSFINDDTA* dta) {
     while (search.next < search.entries.size()) {
         const kernel::DirEntry& e = search.entries[search.next++];
+        // A long name is seen through its short alias, as on a long-name file system.
+        const std::string& name = e.alias.empty() ? e.name : e.alias;
         char oem[260];
-        if (e.name.size() >= sizeof oem) {
+        if (name.size() >= sizeof oem) {
             continue;
         }
-        AnsiToOem(e.name.c_str(), oem);
+        AnsiToOem(name.c_str(), oem);
         // A name that does not survive the trip to OEM and back cannot be opened again
         // under its DOS name, so DOS does not see it.
         char back[260];
         OemToAnsi(oem, back);
         char fields[11];
-        if (e.name != back || !to_fields(oem, fields)) {
+        if (name != back || !to_fields(oem, fields)) {
             continue;
         }
         if (!fields_match(search.pattern, fields) ||

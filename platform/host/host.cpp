@@ -328,10 +328,29 @@ bool start(const Options& options) {
     return true;
 }
 
+namespace {
+std::vector<void (*)()>& idle_hooks() {
+    static auto* hooks = new std::vector<void (*)()>; // never destroyed, as State
+    return *hooks;
+}
+void run_idle_hooks() {
+    for (void (*hook)() : idle_hooks())
+        hook();
+}
+} // namespace
+
+void add_idle_hook(void (*hook)()) {
+    for (void (*h)() : idle_hooks())
+        if (h == hook)
+            return;
+    idle_hooks().push_back(hook);
+}
+
 void exit_process(int status) {
     static std::atomic<bool> exiting{false};
     if (exiting.exchange(true))
         std::_Exit(status);
+    run_idle_hooks();
     State& s = g();
     const std::string& shot = s.options.screenshot_file;
     if (!shot.empty() && !write_png(shot))
@@ -396,6 +415,12 @@ bool virtual_clock() {
     return g().virtual_clock;
 }
 
+int64_t file_clock_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 void let_time_pass(uint32_t ms) {
     State& s = g();
     if (!s.virtual_clock)
@@ -418,6 +443,7 @@ void let_time_pass(uint32_t ms) {
 
 bool wait_event(uint32_t deadline_ms, InputEvent* out) {
     State& s = g();
+    run_idle_hooks();
     present_now();
     for (;;) {
         if (s.display)

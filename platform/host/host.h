@@ -118,6 +118,15 @@ bool virtual_clock();
 // clock.
 void let_time_pass(uint32_t ms);
 
+// Nanoseconds since 1970 on the clock the host's file system stamps modification times
+// with (the real time, whatever clock the run uses), for judging how fresh a stamp is.
+int64_t file_clock_ns();
+
+// Registers work to run whenever the program is about to wait for input, and once more
+// when the run ends (before the screenshot and the exit line): the kernel writes its
+// pending profile changes there. Hooks run in registration order.
+void add_idle_hook(void (*hook)());
+
 // ---- Input ----------------------------------------------------------------------------
 
 // Quit: the user asked the display to close (the window's close button, SDL_QUIT, the

@@ -3,6 +3,7 @@
 #include "host/internal.h"
 #include "host/keys.h"
 #include "host/present.h"
+#include "host/x11_covers.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace host {
 namespace {
 
 constexpr uint32_t kWarpEchoMs = 200; // a warp's own motion event arrives within this
+constexpr uint32_t kCoverPollMs = 50; // input on another monitor is seen within this
 
 // SDL scancodes to virtual keys. Letters are taken from the keycode (the layout's
 // letter), everything else by position. `nav` is the key a keypad key means with Num
@@ -307,8 +309,12 @@ private:
     View view() const;
     // A window position (of the main window) in screen pixels.
     void window_to_screen(int wx, int wy, int* x, int* y) const;
+    // Black windows over the other monitors, so that none keeps showing the desktop.
+    void open_covers();
+    void poll_covers();
 
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<Covers> covers_;
     std::unique_ptr<Presenter> presenter_;
     std::string gl_;
     int width_ = 0, height_ = 0;
@@ -381,6 +387,8 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    if (!o.windowed)
+        open_covers();
     SDL_RaiseWindow(window_);
     if (!open_presenter(o, error))
         return false;
@@ -398,6 +406,33 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
         line.str("gl", gl_);
     SDL_StartTextInput();
     return true;
+}
+
+void SdlDisplay::open_covers() {
+    std::vector<Covers::Area> areas;
+    for (int i = 1, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0)
+            areas.push_back(Covers::Area{b.x, b.y, b.w, b.h});
+    }
+    covers_ = host::open_covers(areas);
+}
+
+void SdlDisplay::poll_covers() {
+    if (!covers_)
+        return;
+    // Input on another monitor counts as input anywhere: a move there is a move here.
+    for (const Covers::Input& in : covers_->poll()) {
+        int x = static_cast<int>(in.fx * (width_ - 1)), y = static_cast<int>(in.fy * (height_ - 1));
+        MouseButton b = in.button == 3   ? MouseButton::Right
+                        : in.button == 2 ? MouseButton::Middle
+                                         : MouseButton::Left;
+        if (in.kind == Covers::Input::Move)
+            post_mouse(InputKind::MouseMove, b, x, y);
+        else if (in.button >= 1 && in.button <= 3)
+            post_mouse(in.kind == Covers::Input::Down ? InputKind::ButtonDown : InputKind::ButtonUp,
+                       b, x, y);
+    }
 }
 
 bool SdlDisplay::open_presenter(const Options& o, std::string* error) {
@@ -454,6 +489,10 @@ void SdlDisplay::present(const std::vector<Rect>& dirty) {
 }
 
 void SdlDisplay::pump(uint32_t timeout_ms) {
+    // The covers' connection does not wake SDL's wait: look at it every so often. The
+    // caller waits again when nothing came.
+    if (covers_)
+        timeout_ms = std::min(timeout_ms, kCoverPollMs);
     if (timeout_ms == UINT32_MAX)
         SDL_WaitEvent(nullptr);
     else if (timeout_ms > 0)
@@ -461,6 +500,7 @@ void SdlDisplay::pump(uint32_t timeout_ms) {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
+    poll_covers();
 }
 
 void SdlDisplay::handle(const SDL_Event& e) {
@@ -643,6 +683,7 @@ void SdlDisplay::close() {
         SDL_FreeCursor(c);
     cursors_.clear();
     presenter_.reset();
+    covers_.reset();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();

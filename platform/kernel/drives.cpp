@@ -4,6 +4,8 @@
 #include "kernel/files.h"
 #include "kernel/install.h"
 #include "kernel/internal.h"
+#include "kernel/names.h"
+#include "kernel/profile.h"
 #include "kernel/text.h"
 
 #include <algorithm>
@@ -27,6 +29,7 @@ constexpr size_t kMaxPath = 259; // characters of a DOS path, without the termin
 
 struct Drive {
     std::string folder;
+    std::string real; // the folder's real path (links resolved), once it exists
     DriveType type = DriveType::None;
 };
 
@@ -67,6 +70,31 @@ std::vector<std::string> split_components(std::string_view s) {
     return parts;
 }
 
+// The real path of a host path, or "" when it cannot be had (a missing target).
+std::string real_path(const std::string& path) {
+    char* rp = ::realpath(path.c_str(), nullptr);
+    std::string out = rp ? rp : "";
+    std::free(rp);
+    return out;
+}
+
+// Whether a link at `path` leads to a place inside the drive; fills *st with what it
+// leads to. A dangling link leads nowhere and counts as leading out.
+bool link_inside(Drive& drive, const std::string& path, struct stat* st) {
+    if (drive.real.empty()) {
+        drive.real = real_path(drive.folder);
+    }
+    const std::string target = real_path(path);
+    if (target.empty() || drive.real.empty()) {
+        return false;
+    }
+    const bool inside =
+        target == drive.real || (target.size() > drive.real.size() &&
+                                 target.compare(0, drive.real.size(), drive.real) == 0 &&
+                                 (target[drive.real.size()] == '/' || drive.real == "/"));
+    return inside && ::stat(target.c_str(), st) == 0;
+}
+
 std::string host_join(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') {
         return dir + name;
@@ -76,40 +104,6 @@ std::string host_join(const std::string& dir, const std::string& name) {
 
 bool stat_host(const std::string& path, struct stat* st) {
     return ::stat(path.c_str(), st) == 0;
-}
-
-// Finds the entry of `dir` that `name` (cp1252) names: the exact spelling first, then
-// any spelling equal without regard to case. Returns the host name or "".
-std::string match_entry(const std::string& dir, const std::string& name) {
-    std::string utf8 = host::cp1252_to_utf8(name);
-    struct stat st;
-    if (::lstat(host_join(dir, utf8).c_str(), &st) == 0) {
-        return utf8;
-    }
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
-        return {};
-    }
-    std::string found;
-    while (struct dirent* e = ::readdir(d)) {
-        std::string hn = e->d_name;
-        if (hn == "." || hn == "..") {
-            continue;
-        }
-        std::string cp;
-        if (!host::utf8_to_cp1252(hn, &cp)) {
-            continue;
-        }
-        if (iequals(cp, name)) {
-            // Several case variants may exist; the first in byte order wins so the
-            // choice does not depend on the directory's order.
-            if (found.empty() || hn < found) {
-                found = hn;
-            }
-        }
-    }
-    ::closedir(d);
-    return found;
 }
 
 void warn(const std::string& line) {
@@ -225,6 +219,7 @@ bool make_host_dirs(const std::string& path) {
 void boot(const host::Options& options) {
     close_all_files();
     reset_profiles();
+    reset_names();
     for (Drive& d : g_drives) {
         d = Drive{};
     }
@@ -268,7 +263,11 @@ void boot(const host::Options& options) {
     auto win_ini = resolve("C:\\WINDOWS\\WIN.INI");
     if (!win_ini || !win_ini->exists) {
         install_first_run();
+    } else {
+        add_missing_extensions();
     }
+    // What the installation wrote is on the disk before another instance may look.
+    flush_profiles();
 }
 
 const std::string& data_dir() {
@@ -286,7 +285,7 @@ bool mount(char letter, const std::string& host_folder, DriveType type) {
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
-    g_drives[i] = Drive{folder, type};
+    g_drives[i] = Drive{folder, real_path(folder), type};
     return true;
 }
 
@@ -434,7 +433,7 @@ std::optional<Resolved> resolve(std::string_view dos_path) {
         return std::nullopt;
     }
     int di = drive_index(full[0]);
-    const Drive& drive = g_drives[di];
+    Drive& drive = g_drives[di];
     if (drive.type == DriveType::None) {
         return std::nullopt;
     }
@@ -442,6 +441,7 @@ std::optional<Resolved> resolve(std::string_view dos_path) {
     r.drive = full[0];
     r.host = drive.folder;
     r.dos = full.substr(0, 3);
+    r.long_dos = r.dos;
     std::vector<std::string> parts = split_components(std::string_view(full).substr(3));
     struct stat st;
     if (parts.empty()) {
@@ -453,47 +453,56 @@ std::optional<Resolved> resolve(std::string_view dos_path) {
         return r;
     }
     for (size_t i = 0; i < parts.size(); ++i) {
-        bool last = i + 1 == parts.size();
-        std::string hn = match_entry(r.host, parts[i]);
-        std::string shown = parts[i];
-        if (!hn.empty()) {
-            std::string cp;
-            if (host::utf8_to_cp1252(hn, &cp)) {
-                shown = cp;
-            }
-        }
-        if (!last) {
-            if (hn.empty() || !stat_host(host_join(r.host, hn), &st) || !S_ISDIR(st.st_mode)) {
+        const bool last = i + 1 == parts.size();
+        const FolderMatch m = find_in_folder(r.host, parts[i]);
+        const std::string path =
+            m.host_name.empty() ? std::string() : host_join(r.host, m.host_name);
+        if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+            if (!last) {
                 return std::nullopt;
             }
-            r.host = host_join(r.host, hn);
-            r.dos += shown + "\\";
-            continue;
-        }
-        if (hn.empty()) {
             r.host = host_join(r.host, host::cp1252_to_utf8(parts[i]));
             r.dos += parts[i];
-        } else {
-            r.host = host_join(r.host, hn);
-            r.dos += shown;
-            r.exists = stat_host(r.host, &st);
-            r.is_dir = r.exists && S_ISDIR(st.st_mode);
-            if (!r.exists && ::lstat(r.host.c_str(), &st) == 0) {
-                r.exists = true; // a dangling link still occupies the name
-            }
+            r.long_dos += parts[i];
+            return r;
         }
+        // A link counts only where its real target lies inside the drive's folder, so
+        // that nothing reads, writes, lists or deletes outside a drive through one.
+        if (S_ISLNK(st.st_mode) && !link_inside(drive, path, &st)) {
+            return std::nullopt;
+        }
+        std::string cp;
+        const std::string long_name = host::utf8_to_cp1252(m.host_name, &cp) ? cp : parts[i];
+        const std::string shown = m.by_alias ? upper(parts[i]) : long_name;
+        if (!last) {
+            if (!S_ISDIR(st.st_mode)) {
+                return std::nullopt;
+            }
+            r.host = path;
+            r.dos += shown + "\\";
+            r.long_dos += long_name + "\\";
+            continue;
+        }
+        r.host = path;
+        r.dos += shown;
+        r.long_dos += long_name;
+        r.exists = true;
+        r.is_dir = S_ISDIR(st.st_mode);
     }
     return r;
 }
 
 // ---- Directories ----------------------------------------------------------------------
 
-bool list_host_directory(const std::string& host_dir, std::vector<DirEntry>* out) {
+namespace {
+
+bool list_folder(const std::string& host_dir, Drive* drive, std::vector<DirEntry>* out) {
     out->clear();
     DIR* d = ::opendir(host_dir.c_str());
     if (!d) {
         return false;
     }
+    const auto aliases = aliases_in_folder(host_dir);
     while (struct dirent* e = ::readdir(d)) {
         std::string hn = e->d_name;
         if (hn == "." || hn == "..") {
@@ -503,10 +512,20 @@ bool list_host_directory(const std::string& host_dir, std::vector<DirEntry>* out
         if (!host::utf8_to_cp1252(hn, &de.name) || !valid_component(de.name)) {
             continue;
         }
+        const std::string path = host_join(host_dir, hn);
         struct stat st;
-        if (!stat_host(host_join(host_dir, hn), &st) ||
-            !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        if (::lstat(path.c_str(), &st) != 0) {
             continue;
+        }
+        if (S_ISLNK(st.st_mode) &&
+            (drive ? !link_inside(*drive, path, &st) : !stat_host(path, &st))) {
+            continue;
+        }
+        if (!(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+            continue;
+        }
+        if (auto a = aliases.find(hn); a != aliases.end()) {
+            de.alias = a->second;
         }
         de.host_name = hn;
         de.attributes = entry_attributes(de.name, st);
@@ -525,13 +544,19 @@ bool list_host_directory(const std::string& host_dir, std::vector<DirEntry>* out
     return true;
 }
 
+} // namespace
+
+bool list_host_directory(const std::string& host_dir, std::vector<DirEntry>* out) {
+    return list_folder(host_dir, nullptr, out);
+}
+
 bool list_directory(std::string_view dos_dir, std::vector<DirEntry>* out) {
     auto r = resolve(dos_dir);
     if (!r || !r->exists || !r->is_dir) {
         out->clear();
         return false;
     }
-    return list_host_directory(r->host, out);
+    return list_folder(r->host, &g_drives[drive_index(r->drive)], out);
 }
 
 } // namespace kernel

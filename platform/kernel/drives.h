@@ -60,8 +60,10 @@ bool set_current_directory(std::string_view dos_path);
 bool full_dos_path(std::string_view dos_path, std::string* full);
 
 struct Resolved {
-    std::string dos;  // the full DOS path, with the case of the entries found on disk
-    std::string host; // the host path (UTF-8)
+    std::string dos;      // the full DOS path, with the case of the entries found on disk
+                          // (an entry named by its alias keeps the alias)
+    std::string long_dos; // the same with every entry's long name
+    std::string host;     // the host path (UTF-8)
     char drive = 'C';
     bool exists = false; // an entry of that name exists (file or directory)
     bool is_dir = false;
@@ -71,7 +73,10 @@ struct Resolved {
 // without regard to case); the last component is matched when an entry exists, else
 // `exists` is false and `host` names the entry to create, with the case given. Fails
 // (std::nullopt) for an invalid path, an unmapped drive, or a missing directory.
-// The root of a drive ("C:\\") resolves to the drive folder with is_dir set.
+// The root of a drive ("C:\\") resolves to the drive folder with is_dir set. A component
+// may be an entry's long name or its short alias (kernel/names.h). A host link counts
+// only when its real target lies inside the drive's folder: one that leads out, or
+// nowhere, fails like a missing directory.
 std::optional<Resolved> resolve(std::string_view dos_path);
 
 // DOS file attributes as the DOS directory search reports them.
@@ -86,6 +91,7 @@ enum : uint8_t {
 
 struct DirEntry {
     std::string name;       // cp1252, as on the host (may be longer than 8.3)
+    std::string alias;      // the short alias when `name` does not fit 8.3, else ""
     std::string host_name;  // UTF-8
     uint8_t attributes = 0; // kAttr*: directory, read-only (no write permission), hidden
                             // (names starting with '.'), archive for every file
@@ -97,8 +103,8 @@ struct DirEntry {
 
 // The entries of a host directory (without "." and ".."), sorted by name without regard
 // to case. Entries that are neither files nor directories, and names with no cp1252
-// form or with characters DOS cannot hold, are left out. False when the directory cannot
-// be read.
+// form or with characters DOS cannot hold, are left out; so are links that lead out of
+// the drive (list_directory) or nowhere. False when the directory cannot be read.
 bool list_host_directory(const std::string& host_dir, std::vector<DirEntry>* out);
 // The same for a DOS directory path (resolved as above).
 bool list_directory(std::string_view dos_dir, std::vector<DirEntry>* out);

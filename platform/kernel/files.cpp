@@ -2,6 +2,7 @@
 #include "kernel/files.h"
 
 #include "kernel/drives.h"
+#include "kernel/names.h"
 #include "win/kernel.h"
 
 #include <cerrno>
@@ -30,6 +31,7 @@ constexpr WORD kErrFileNotFound = 2;
 constexpr WORD kErrPathNotFound = 3;
 constexpr WORD kErrTooManyFiles = 4;
 constexpr WORD kErrAccessDenied = 5;
+constexpr WORD kErrSharingViolation = 32;
 
 OpenedFile* lookup(HFILE hf) {
     int i = hf - kFirstHandle;
@@ -51,6 +53,22 @@ HFILE add_file(int fd, const std::string& dos) {
     }
     g_files.push_back(OpenedFile{fd, dos});
     return static_cast<HFILE>(g_files.size() - 1 + kFirstHandle);
+}
+
+std::string parent_of(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
+}
+
+// Whether one of the program's open files is the host file `st` describes.
+bool is_open(const struct stat& st) {
+    for (const OpenedFile& f : g_files) {
+        struct stat o;
+        if (f.fd >= 0 && ::fstat(f.fd, &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino) {
+            return true;
+        }
+    }
+    return false;
 }
 
 WORD error_from_errno(int e) {
@@ -93,15 +111,24 @@ HFILE open_path(std::string_view dos_path, int access, bool create, WORD* err, s
         flags |= O_RDONLY;
         break;
     }
+    struct stat st;
     if (create) {
         flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+        // Truncating a file the program has open would destroy what it reads: a copy of a
+        // file onto itself, under whatever other name, alias or link.
+        if (r->exists && ::stat(r->host.c_str(), &st) == 0 && is_open(st)) {
+            *err = kErrSharingViolation;
+            return HFILE_ERROR;
+        }
     }
     int fd = ::open(r->host.c_str(), flags, 0644);
     if (fd < 0) {
         *err = error_from_errno(errno);
         return HFILE_ERROR;
     }
-    struct stat st;
+    if (create && !r->exists) {
+        folder_changed(parent_of(r->host));
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         *err = kErrAccessDenied;
@@ -116,6 +143,20 @@ HFILE open_path(std::string_view dos_path, int access, bool create, WORD* err, s
 }
 
 } // namespace
+
+HFILE adopt_descriptor(int fd, const std::string& dos) {
+    return add_file(fd, dos);
+}
+
+int release_descriptor(HFILE hf) {
+    OpenedFile* f = lookup(hf);
+    if (!f) {
+        return -1;
+    }
+    const int fd = f->fd;
+    *f = OpenedFile{};
+    return fd;
+}
 
 int file_descriptor(HFILE hf) {
     OpenedFile* f = lookup(hf);
@@ -144,6 +185,7 @@ bool delete_file(std::string_view dos_path) {
     if (::unlink(r->host.c_str()) != 0) {
         return false;
     }
+    folder_changed(parent_of(r->host));
     host::TraceLine("delete").str("path", r->dos);
     return true;
 }
@@ -303,6 +345,19 @@ LONG _llseek(HFILE hf, LONG offset, INT origin) {
         return HFILE_ERROR;
     }
     return static_cast<LONG>(pos);
+}
+
+DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer) {
+    auto r = kernel::resolve(lpszShortPath ? lpszShortPath : "");
+    if (!r || !r->exists) {
+        return 0;
+    }
+    const std::string& path = r->long_dos;
+    if (!lpszLongPath || cchBuffer <= path.size()) {
+        return static_cast<DWORD>(path.size() + 1);
+    }
+    std::memcpy(lpszLongPath, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
 }
 
 UINT GetDriveType(INT nDrive) {

@@ -18,4 +18,25 @@ void close_all_files();
 // Deletes a file by DOS path, writing the "delete" trace line on success.
 bool delete_file(std::string_view dos_path);
 
+// Replacing a file whole (kernel/replace.cpp). The temporary names a replacement may use
+// beside its target: ".NAME.XXXXXX" for profiles, "~VTxxxx.TMP" for the class library's
+// files.
+enum class TempStyle { Profile, File };
+// Opens a new file that is to replace the host file `target`: unnamed in its folder
+// where the file system allows, else under a fresh temporary name (in *temp; "" when
+// unnamed). Returns the descriptor, or -1.
+int open_replacement(const std::string& target, TempStyle style, std::string* temp);
+// Syncs the file and renames it over the target in one step, then removes the
+// temporary names that killed writers left in the folder. Closes fd. False (the target
+// untouched, nothing left behind) on failure.
+bool commit_replacement(int fd, const std::string& temp, const std::string& target,
+                        TempStyle style);
+// Drops a replacement that is not to be completed. Closes fd.
+void abandon_replacement(int fd, const std::string& temp);
+// Puts a host descriptor in the HFILE table under the DOS path `dos`; HFILE_ERROR when
+// the table is full (fd stays open).
+HFILE adopt_descriptor(int fd, const std::string& dos);
+// Takes an HFILE out of the table without closing its descriptor; returns it, or -1.
+int release_descriptor(HFILE hf);
+
 } // namespace kernel

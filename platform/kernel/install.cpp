@@ -37,6 +37,8 @@ constexpr const char* kWinIni = "[windows]\r\n"
                                 "mp4=avivideo\r\n"
                                 "mkv=avivideo\r\n"
                                 "webm=avivideo\r\n"
+                                "web=avivideo\r\n"
+                                "mpe=ReelMagic\r\n"
                                 "mov=avivideo\r\n"
                                 "m4v=avivideo\r\n"
                                 "ogv=avivideo\r\n"
@@ -56,6 +58,18 @@ constexpr const char* kControlIni = "[current]\r\n"
                                     "[Screen Saver.Vantle]\r\n"
                                     "\r\n"
                                     "[ScreenSaver]\r\n";
+
+// The extensions of today's clips and the three-letter extensions of their short aliases
+// (".webm" is ".WEB", ".mpeg" ".MPE"): a WIN.INI made before they were known gains them.
+struct Extension {
+    const char* ext;
+    const char* device;
+};
+constexpr Extension kModernExtensions[] = {
+    {"mp4", "avivideo"}, {"mkv", "avivideo"},  {"webm", "avivideo"}, {"web", "avivideo"},
+    {"mov", "avivideo"}, {"m4v", "avivideo"},  {"ogv", "avivideo"},  {"flv", "avivideo"},
+    {"wmv", "avivideo"}, {"mpe", "ReelMagic"},
+};
 
 struct Step {
     const char* dos_path;
@@ -212,6 +226,12 @@ void add_install_step(std::function<void()> step) {
 }
 void clear_install_steps() {
     extra_steps().clear();
+}
+
+void add_missing_extensions() {
+    for (const Extension& e : kModernExtensions) {
+        install_profile("WIN.INI", "mci extensions", e.ext, e.device);
+    }
 }
 
 void install_first_run() {

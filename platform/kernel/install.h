@@ -34,6 +34,10 @@ private:
 // boot when DATA/c/WINDOWS/WIN.INI is missing; the drives must be mounted.
 void install_first_run();
 
+// Adds the [mci extensions] entries of today's clip formats and of the short aliases
+// extensions that an existing WIN.INI lacks, keeping every entry it has. Called by boot.
+void add_missing_extensions();
+
 // Registers a step to run at the end of every first-run installation.
 void add_install_step(std::function<void()> step);
 // Removes the registered steps (tests).

@@ -16,8 +16,8 @@ const std::vector<host::DriveMapping>& command_line_drives();
 bool standard_mode();
 // Creates a host directory and its parents; false when it cannot.
 bool make_host_dirs(const std::string& path);
-// Replaces a host file with `bytes` atomically: a temporary file in the same folder,
-// flushed and renamed over the target. False (target untouched) on any failure.
+// Replaces a host file with `bytes` atomically (kernel/replace.cpp). False (target
+// untouched, nothing left behind) on any failure.
 bool write_file_atomically(const std::string& host_path, const std::string& bytes);
 
 } // namespace kernel

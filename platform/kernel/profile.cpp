@@ -4,6 +4,11 @@
 // it concerns and every other line, comment and blank keeps its place and spelling. The
 // cache entry remembers the file's identity on disk (inode, size, modification time)
 // and is read again when any of them changed since the last read or write.
+//
+// Writes change the cached lines at once and reach the disk when the program next
+// waits for input (or ends, or asks for a flush): the keys that one command writes, such
+// as a dialog's OK, go to the file in one replacement, so a kill leaves all of them old
+// or all of them new.
 #include "kernel/profile.h"
 
 #include "kernel/drives.h"
@@ -16,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +39,12 @@ struct FileStamp {
 struct IniFile {
     FileStamp stamp;
     std::vector<std::string> lines;
-    bool crlf = true; // line ends to write: those of the file, CR LF for a new file
+    bool crlf = true;   // line ends to write: those of the file, CR LF for a new file
+    bool dirty = false; // changed since it was last written
 };
 
 std::map<std::string, IniFile> g_cache;
+std::set<std::string> g_dirty; // host paths of the cache entries waiting to be written
 
 FileStamp stamp_of(const std::string& host_path) {
     FileStamp s;
@@ -133,7 +141,7 @@ std::string value_of(std::string_view line) {
 IniFile& load(const std::string& host_path) {
     FileStamp now = stamp_of(host_path);
     auto it = g_cache.find(host_path);
-    if (it != g_cache.end() && it->second.stamp == now) {
+    if (it != g_cache.end() && (it->second.dirty || it->second.stamp == now)) {
         return it->second;
     }
     IniFile& f = g_cache[host_path];
@@ -188,18 +196,33 @@ long find_key(const IniFile& f, size_t begin, size_t end, std::string_view key) 
     return -1;
 }
 
-bool save(const std::string& host_path, IniFile& f) {
+bool write_out(const std::string& host_path, IniFile& f) {
     std::string text;
     const char* eol = f.crlf ? "\r\n" : "\n";
     for (const std::string& line : f.lines) {
         text += line;
         text += eol;
     }
+    f.dirty = false;
     if (!write_file_atomically(host_path, text)) {
         g_cache.erase(host_path);
         return false;
     }
     f.stamp = stamp_of(host_path);
+    return true;
+}
+
+bool save(const std::string& host_path, IniFile& f) {
+    // The write itself comes later; a folder it can never go to fails it now.
+    const size_t slash = host_path.rfind('/');
+    if (::access(slash == std::string::npos ? "." : host_path.substr(0, slash).c_str(), W_OK) !=
+        0) {
+        g_cache.erase(host_path);
+        return false;
+    }
+    f.dirty = true;
+    g_dirty.insert(host_path);
+    host::add_idle_hook([] { flush_profiles(); });
     return true;
 }
 
@@ -286,7 +309,21 @@ std::optional<std::string> read_profile(std::string_view section, std::string_vi
 }
 
 void reset_profiles() {
+    flush_profiles();
     g_cache.clear();
+}
+
+bool flush_profiles() {
+    bool ok = true;
+    while (!g_dirty.empty()) {
+        const std::string path = *g_dirty.begin();
+        g_dirty.erase(g_dirty.begin());
+        auto it = g_cache.find(path);
+        if (it != g_cache.end() && it->second.dirty) {
+            ok = write_out(path, it->second) && ok;
+        }
+    }
+    return ok;
 }
 
 bool write_profile(const char* section, const char* key, const char* value, const char* file,
@@ -294,8 +331,9 @@ bool write_profile(const char* section, const char* key, const char* value, cons
     if (!section) {
         // All three null: flush the cache (every file is already on disk).
         if (!key && !value) {
+            const bool ok = flush_profiles();
             g_cache.clear();
-            return true;
+            return ok;
         }
         return false;
     }
@@ -357,44 +395,6 @@ bool write_profile(const char* section, const char* key, const char* value, cons
         f.lines.push_back(line);
     }
     return save(*host_path, f);
-}
-
-bool write_file_atomically(const std::string& host_path, const std::string& bytes) {
-    size_t slash = host_path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : host_path.substr(0, slash);
-    std::string base = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-    std::string tmp = dir + "/." + base + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st;
-    mode_t mode = ::stat(host_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        if (ok) {
-            done += static_cast<size_t>(n);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), host_path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd); // the rename itself reaches the disk
-        ::close(dfd);
-    }
-    return true;
 }
 
 } // namespace kernel

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,9 +85,11 @@ TEST_F(DosFindTest, WildcardsMatchFieldByField) {
         WORD error;
     };
     const Case cases[] = {
-        {"C:\\CLIPS\\*.*", {"NOEXT", "README.TXT", "RO.AVI", "SURF.AVI", "surf.mpg"}, 0},
+        {"C:\\CLIPS\\*.*",
+         {"AB~1.C", "LONGFI~1.AVI", "NOEXT", "README.TXT", "RO.AVI", "SURF.AVI", "surf.mpg"},
+         0},
         {"C:\\CLIPS\\*", {"NOEXT"}, 0},
-        {"C:\\CLIPS\\*.AVI", {"RO.AVI", "SURF.AVI"}, 0},
+        {"C:\\CLIPS\\*.AVI", {"LONGFI~1.AVI", "RO.AVI", "SURF.AVI"}, 0},
         {"c:\\clips\\s???.*", {"SURF.AVI", "surf.mpg"}, 0},
         {"C:\\CLIPS\\SURF.A?", {}, DOSERR_NO_MORE_FILES},
         {"C:\\CLIPS\\SURF.AV?", {"SURF.AVI"}, 0},
@@ -125,12 +128,73 @@ TEST_F(DosFindTest, SearchesOnTwoAreasRunIndependently) {
     DOSFINDDTA a{}, b{};
     ASSERT_EQ(Int21FindFirst("C:\\CLIPS\\*.AVI", 0, &a), 0);
     ASSERT_EQ(Int21FindFirst("C:\\CLIPS\\*.TXT", 0, &b), 0);
-    EXPECT_STREQ(a.name, "RO.AVI");
+    EXPECT_STREQ(a.name, "LONGFI~1.AVI");
     EXPECT_STREQ(b.name, "README.TXT");
     EXPECT_EQ(Int21FindNext(&a), 0);
-    EXPECT_STREQ(a.name, "SURF.AVI");
+    EXPECT_STREQ(a.name, "RO.AVI");
     EXPECT_EQ(Int21FindNext(&b), DOSERR_NO_MORE_FILES);
+    EXPECT_EQ(Int21FindNext(&a), 0);
+    EXPECT_STREQ(a.name, "SURF.AVI");
     EXPECT_EQ(Int21FindNext(&a), DOSERR_NO_MORE_FILES);
+}
+
+// Long host names are seen through short aliases that every file call accepts, and an
+// alias stays with its file across runs, whatever comes and goes beside it.
+TEST_F(DosFindTest, LongNamesHaveStableShortAliases) {
+    for (const char* name : {"my holiday clip.mp4", "holiday2023.mkv", "webclip.webm", "CLIP.WEBM",
+                             "Wide.mkv", "a.b.c.mov", "my holiday beach.mp4"}) {
+        write(c(std::string("MOVIES/") + name), name);
+    }
+    const std::vector<std::string> listed = {"ABC~1.MOV",    "CLIP.WEB",     "HOLIDA~1.MKV",
+                                             "MYHOLI~1.MP4", "MYHOLI~2.MP4", "WEBCLIP.WEB",
+                                             "Wide.mkv"};
+    auto sorted_find = [] {
+        std::vector<std::string> names = find_all("C:\\MOVIES\\*.*", _A_NORMAL);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(sorted_find(), listed);
+
+    // Either name opens the file, and the long name comes back from the alias.
+    struct Case {
+        const char* alias;
+        const char* long_name;
+    } cases[] = {{"MYHOLI~2.MP4", "my holiday clip.mp4"},
+                 {"myholi~1.mp4", "my holiday beach.mp4"},
+                 {"CLIP.WEB", "CLIP.WEBM"},
+                 {"ABC~1.MOV", "a.b.c.mov"}};
+    for (const Case& t : cases) {
+        for (const std::string& path :
+             {std::string("C:\\MOVIES\\") + t.alias, std::string("c:/movies/") + t.long_name}) {
+            OFSTRUCT of{};
+            const HFILE hf = OpenFile(path.c_str(), &of, OF_READ);
+            ASSERT_NE(hf, HFILE_ERROR) << path;
+            char buf[64] = "";
+            buf[_lread(hf, buf, sizeof buf - 1)] = 0;
+            _lclose(hf);
+            EXPECT_STREQ(buf, t.long_name) << path;
+        }
+        char long_path[260] = "";
+        const std::string alias_path = std::string("C:\\MOVIES\\") + t.alias;
+        EXPECT_GT(GetLongPathName(alias_path.c_str(), long_path, sizeof long_path), 0u);
+        EXPECT_EQ(std::string(long_path), std::string("C:\\MOVIES\\") + t.long_name);
+    }
+
+    // A name that sorts first, added later, and a name removed leave the others alone,
+    // on this run and the next.
+    write(c("MOVIES/my holiday aaa.mp4"), "new");
+    std::filesystem::remove(c("MOVIES/holiday2023.mkv"));
+    host::Options options;
+    options.headless = true;
+    options.data_dir = dir_.string();
+    kernel::boot(options);
+    std::vector<std::string> now = sorted_find();
+    EXPECT_EQ(now,
+              (std::vector<std::string>{"ABC~1.MOV", "CLIP.WEB", "MYHOLI~1.MP4", "MYHOLI~2.MP4",
+                                        "MYHOLI~3.MP4", "WEBCLIP.WEB", "Wide.mkv"}));
+    char long_path[260] = "";
+    GetLongPathName("C:\\MOVIES\\MYHOLI~3.MP4", long_path, sizeof long_path);
+    EXPECT_STREQ(long_path, "C:\\MOVIES\\my holiday aaa.mp4");
 }
 
 TEST(CodePages, AnsiAndOemConvertEachWay) {

@@ -410,3 +410,34 @@ TEST(Backdrops, AnArrowKeyChoosesTheNextBackdrop) {
 }
 
 } // namespace
+
+namespace {
+
+// Choose Backdrop closed in the middle of a drag frees the pointer: Setup's Cancel and the
+// editor's Cancel are clicked where they are.
+TEST(Backdrops, ClosingDuringADragFreesThePointer) {
+    for (const char* key : {"ESCAPE", "RETURN"}) {
+        Editor s;
+        s.editor(kOpenBackdrops + "wait 300\ndown 360 190\nmove 370 200\nwait 100\nkey " + key +
+                 "\nwait 200\nup 370 200\nwait 200\nclick 355 375\nwait 300\n" +
+                 Click(1 + 39 + 78, 326 + 19));
+        EXPECT_EQ(s.result.status, 0) << key << " " << s.result.err;
+    }
+}
+
+// A release that reaches the frame before its press is handled still leaves the frame
+// inside the preview: at its left edge here, not thousands of pixels away.
+TEST(Backdrops, AFastDragStaysInsideThePreview) {
+    Editor s;
+    s.editor(kOpenBackdrops + "wait 300\ndown 360 190\nup 5 470\nwait 300\nkey RETURN\n" +
+             "wait 300\nkey ESCAPE\nwait 200\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const auto x = s.writes("BackgroundX"), y = s.writes("BackgroundY");
+    ASSERT_EQ(x.size(), 1u) << s.trace_text;
+    ASSERT_EQ(y.size(), 1u) << s.trace_text;
+    EXPECT_EQ(x[0].str("value"), "3");
+    EXPECT_LE(std::stoi(y[0].str("value")), 480 - 240 + 3);
+    EXPECT_GT(std::stoi(y[0].str("value")), 105) << "moved down";
+}
+
+} // namespace

@@ -61,11 +61,15 @@ TEST_F(InstallTest, NeverOverwritesAndRunsRegisteredSteps) {
     EXPECT_EQ(GetPrivateProfileInt("Screen Saver.Vantle", "Interval", 0, "control.ini"), 30);
     EXPECT_EQ(kernel::read_profile("mci extensions", "avi", "WIN.INI").value_or(""), "avivideo");
 
-    // With WIN.INI present nothing runs again, and a changed file stays as the user left it.
-    write(c("WINDOWS/WIN.INI"), "[windows]\r\n");
+    // With WIN.INI present nothing runs again, and a changed file keeps what the user
+    // left in it, gaining only the clip extensions it lacks.
+    write(c("WINDOWS/WIN.INI"), "[windows]\r\n[mci extensions]\r\nmp4=mine\r\n");
     boot();
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(read(c("WINDOWS/WIN.INI")), "[windows]\r\n");
+    const std::string ini = read(c("WINDOWS/WIN.INI"));
+    EXPECT_EQ(ini.rfind("[windows]\r\n[mci extensions]\r\nmp4=mine\r\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find("web=avivideo\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("mp4=avivideo"), std::string::npos) << ini;
 }
 
 } // namespace

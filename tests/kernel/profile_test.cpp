@@ -100,6 +100,11 @@ TEST_F(ProfileTest, WritesKeepOtherLinesAndReplaceTheFile) {
     EXPECT_TRUE(WritePrivateProfileString("screen saver.vantle", "New", "1", "control.ini"));
     EXPECT_TRUE(WritePrivateProfileString("Screen Saver.Vantle", "Text", nullptr, "control.ini"));
     EXPECT_TRUE(WritePrivateProfileString("Extra", "Key", "v", "control.ini"));
+    // The writes of one command reach the disk together, when the program next waits
+    // (or flushes): until then the file is wholly old and reads see the new values.
+    EXPECT_EQ(read(ini_), original);
+    EXPECT_EQ(get("Extra", "Key"), "v");
+    EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, "control.ini"));
     EXPECT_EQ(read(link), original) << "the file is replaced, not rewritten in place";
 
     EXPECT_EQ(read(ini_), "; settings\r\n"
@@ -127,6 +132,7 @@ TEST_F(ProfileTest, WritesKeepOtherLinesAndReplaceTheFile) {
 
 TEST_F(ProfileTest, NullKeyDeletesTheSection) {
     EXPECT_TRUE(WritePrivateProfileString("screen saver.vantle", nullptr, nullptr, "control.ini"));
+    kernel::flush_profiles();
     EXPECT_EQ(read(ini_), "; settings\r\n"
                           "\r\n"
                           "[Buttons]\r\n"
@@ -134,6 +140,7 @@ TEST_F(ProfileTest, NullKeyDeletesTheSection) {
                           "Font=Arial\r\n");
     EXPECT_EQ(get("Screen Saver.Vantle", "MoviePath", "gone"), "gone");
     EXPECT_TRUE(WritePrivateProfileString("Buttons", nullptr, nullptr, "control.ini"));
+    kernel::flush_profiles();
     EXPECT_EQ(read(ini_), "; settings\r\n\r\n");
 }
 
@@ -143,11 +150,13 @@ TEST_F(ProfileTest, ChangesOnDiskAreSeen) {
     EXPECT_EQ(get("Buttons", "Font"), "Changed outside");
     // A file with LF line ends keeps them.
     WritePrivateProfileString("Buttons", "Size", "8", "control.ini");
+    kernel::flush_profiles();
     EXPECT_EQ(read(ini_), "[Buttons]\nFont=Changed outside\nSize=8\n");
 }
 
 TEST_F(ProfileTest, FileNamesWithAPathLiveWhereTheySay) {
     EXPECT_TRUE(WritePrivateProfileString("S", "K", "V", "C:\\VANTLE\\app.ini"));
+    kernel::flush_profiles();
     EXPECT_EQ(read(c("VANTLE/app.ini")), "[S]\r\nK=V\r\n");
     char buf[16];
     GetPrivateProfileString("s", "k", "", buf, sizeof buf, "c:\\vantle\\APP.INI");

@@ -72,6 +72,8 @@ protected:
         return paths_of(back.get());
     }
     std::vector<std::string> movies() const {
+        // Profile writes reach the disk when the program waits; this test never does.
+        WritePrivateProfileString(nullptr, nullptr, nullptr, "VANTCOPY.INI");
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(c("MOVIES"))) {
             names.push_back(e.path().filename().string());

@@ -2,8 +2,13 @@
 // saver plays the sample clips on the theatre backdrop, so the display shows the picture
 // and the pixels inside its frame change over time; a real pointer movement ends it.
 // Skipped when DISPLAY is not set.
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "process.h"
@@ -82,6 +87,138 @@ TEST(SaverDisplay, DefaultInstallationPlaysOnTheTheatreAndARealMouseMoveEndsIt) 
     // to end.
     EXPECT_EQ(saver.wait_exit(10s), 0) << "a real mouse movement ends the saver";
     EXPECT_NE(s.read(trace).find("\"ev\":\"exit\",\"status\":0"), std::string::npos);
+}
+
+// An X server of the test's own, for setups the shared one lacks. It keeps its state
+// when the last client leaves (-noreset), so a desktop colour set on its root stays.
+class OwnServer {
+public:
+    explicit OwnServer(const std::vector<std::string>& screens) {
+        for (int n = 80; n < 100 && name_.empty(); ++n)
+            if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+                !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                name_ = ":" + std::to_string(n);
+        std::vector<std::string> argv{"/usr/bin/Xvfb", name_, "-noreset", "-nolisten", "tcp"};
+        for (size_t i = 0; i < screens.size(); ++i)
+            argv.insert(argv.end(), {"-screen", std::to_string(i), screens[i]});
+        server_ = std::make_unique<vtest::Child>(argv);
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < until && !ready_;) {
+            ready_ =
+                capture("xdpyinfo -display " + name_ + " >/dev/null 2>&1 && echo up") == "up\n";
+            if (!ready_)
+                std::this_thread::sleep_for(50ms);
+        }
+    }
+    bool ready() const { return ready_; }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<vtest::Child> server_;
+    bool ready_ = false;
+};
+
+// Pixels of a screen of that server that are not black.
+size_t lit_pixels(const std::string& screen, const std::string& path) {
+    capture("import -display " + screen + " -window root png:" + path + " 2>/dev/null");
+    host_test::Image image;
+    if (!host_test::read_png(path, &image))
+        return SIZE_MAX;
+    size_t lit = 0;
+    for (uint32_t p : image.pixels)
+        lit += (p & 0xFFFFFF) != 0;
+    return lit;
+}
+
+// Two monitors as two screens of one X display: the saver plays on the first and the
+// second goes black (no desktop left showing); moving the mouse there ends the saver.
+TEST(SaverDisplay, TheSecondMonitorGoesBlackAndInputThereCounts) {
+    OwnServer x({"1024x768x24", "800x600x24"});
+    ASSERT_TRUE(x.ready()) << "no Xvfb";
+    const std::string second = x.name() + ".1";
+    capture("xsetroot -display " + second + " -solid '#3a6ea5'");
+    shell_test::Session s;
+    ASSERT_EQ(lit_pixels(second, (s.dir.path / "before.png").string()), 800u * 600u)
+        << "the desktop shows on the second monitor before";
+
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    const std::string saved = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("DISPLAY", x.name().c_str(), 1);
+    SaverProcess saver(s.data().string(), trace);
+    setenv("DISPLAY", saved.c_str(), 1);
+    bool playing = false;
+    for (auto until = std::chrono::steady_clock::now() + 15s;
+         !playing && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+        playing = s.read(trace).find("D:\\\\CLIPS\\\\") != std::string::npos;
+    }
+    ASSERT_TRUE(playing) << "no sample clip opened\n" << s.read(trace);
+    EXPECT_EQ(lit_pixels(second, (s.dir.path / "during.png").string()), 0u);
+    EXPECT_GT(lit_pixels(x.name() + ".0", (s.dir.path / "first.png").string()), 640u * 480u / 2)
+        << "the saver plays on the first";
+
+    capture("DISPLAY=" + x.name() + " xdotool mousemove --screen 1 100 100 sleep 0.2 " +
+            "mousemove --screen 1 300 200");
+    EXPECT_EQ(saver.wait_exit(10s), 0) << "a mouse movement on the second monitor ends the saver";
+}
+
+// At 1920 x 1080 the screen is 960 x 540 at 2x: the 640 x 480 theatre sits centred in
+// it, so on the display it covers (320, 60)-(1600, 1020), and its still parts are drawn
+// in 2 x 2 blocks.
+TEST(SaverDisplay, AFullHdDisplayShowsTheScreenAtTwiceItsSize) {
+    OwnServer x({"1920x1080x24"});
+    ASSERT_TRUE(x.ready()) << "no Xvfb";
+    shell_test::Session s;
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    const std::string saved = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("DISPLAY", x.name().c_str(), 1);
+    SaverProcess saver(s.data().string(), trace);
+    setenv("DISPLAY", saved.c_str(), 1);
+    bool playing = false;
+    for (auto until = std::chrono::steady_clock::now() + 15s;
+         !playing && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+        playing = s.read(trace).find("D:\\\\CLIPS\\\\") != std::string::npos;
+    }
+    ASSERT_TRUE(playing) << "no sample clip opened\n" << s.read(trace);
+    EXPECT_NE(s.read(trace).find("\"width\":960,\"height\":540,\"output_width\":1920,"
+                                 "\"output_height\":1080,\"scale\":2"),
+              std::string::npos);
+    std::this_thread::sleep_for(500ms);
+    const std::string path = (s.dir.path / "fullhd.png").string();
+    capture("import -display " + x.name() + " -window root png:" + path + " 2>/dev/null");
+    host_test::Image image;
+    ASSERT_TRUE(host_test::read_png(path, &image));
+    ASSERT_EQ(image.width, 1920);
+    auto at = [&](int px, int py) { return image.pixels[size_t(py) * 1920 + px] & 0xFFFFFF; };
+    int left = 1920, top = 1080, right = 0, bottom = 0;
+    for (int py = 0; py < 1080; ++py)
+        for (int px = 0; px < 1920; ++px)
+            if (at(px, py)) {
+                left = std::min(left, px);
+                top = std::min(top, py);
+                right = std::max(right, px + 1);
+                bottom = std::max(bottom, py + 1);
+            }
+    EXPECT_EQ(left, 320);
+    EXPECT_EQ(top, 60);
+    EXPECT_EQ(right, 1600);
+    EXPECT_EQ(bottom, 1020);
+    // The left curtain (screen x 160..320, theatre x 0..160): every 2 x 2 block is one
+    // screen pixel.
+    size_t blocks = 0, uneven = 0;
+    for (int py = 60; py < 1020; py += 2)
+        for (int px = 320; px < 640; px += 2, ++blocks) {
+            const uint32_t c = at(px, py);
+            uneven += at(px + 1, py) != c || at(px, py + 1) != c || at(px + 1, py + 1) != c;
+        }
+    EXPECT_EQ(uneven, 0u) << "of " << blocks << " blocks";
+    if (const char* keep = getenv("VANTLE_KEEP_SHOTS"); keep && *keep)
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / "fullhd.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    capture("DISPLAY=" + x.name() + " xdotool mousemove 700 500 sleep 0.2 mousemove 900 600");
+    EXPECT_EQ(saver.wait_exit(10s), 0);
 }
 
 } // namespace

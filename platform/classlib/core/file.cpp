@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,34 +28,6 @@ constexpr LONG kErrWriteFault = 29;
 constexpr LONG kErrReadFault = 30;
 constexpr LONG kErrDiskFull = 39;
 
-std::atomic<unsigned> g_tempCounter{0};
-
-// The directory part of a full DOS path, with its trailing backslash.
-std::string directory_of(const std::string& full) {
-    const size_t slash = full.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
-}
-
-// Makes a file's data durable on the disk before it is renamed into place.
-bool sync_fd(int fd) {
-    return fd >= 0 && ::fsync(fd) == 0;
-}
-
-void sync_directory(const std::string& host_dir) {
-    const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-void remove_host_file(const std::string& dos_path) {
-    if (auto r = kernel::resolve(dos_path); r && r->exists && !r->is_dir) {
-        std::error_code ec;
-        std::filesystem::remove(r->host, ec);
-    }
-}
-
 } // namespace
 
 CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) {
@@ -67,7 +39,7 @@ CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) {
 
 CFile::~CFile() {
     if (m_hFile != hFileNull) {
-        if (m_strTempName.IsEmpty()) {
+        if (!m_bReplacing) {
             _lclose(m_hFile);
             m_hFile = hFileNull;
         } else {
@@ -94,6 +66,7 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     }
     m_strFileName = full.c_str();
     m_strTempName.Empty();
+    m_bReplacing = FALSE;
 
     const UINT access = nOpenFlags & 0x0003;
     const UINT share = nOpenFlags & 0x0070;
@@ -106,23 +79,18 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
         if (!target || target->is_dir) {
             return fail(target ? kErrAccessDenied : 3);
         }
-        const std::string dir = directory_of(full);
-        for (int attempt = 0; attempt < 64 && hf == HFILE_ERROR; ++attempt) {
-            const unsigned n = (static_cast<unsigned>(::getpid()) * 31u + g_tempCounter++) & 0xFFFF;
-            char name[16];
-            std::snprintf(name, sizeof name, "~VT%04X.TMP", n);
-            const std::string temp = dir + name;
-            OFSTRUCT probe{};
-            if (OpenFile(temp.c_str(), &probe, OF_EXIST) != HFILE_ERROR) {
-                continue;
-            }
-            hf = OpenFile(temp.c_str(), &of, OF_CREATE | share);
-            if (hf != HFILE_ERROR) {
-                m_strTempName = temp.c_str();
-            } else if (of.nErrCode != 0 && of.nErrCode != 2) {
-                break;
-            }
+        std::string temp;
+        const int fd = kernel::open_replacement(target->host, kernel::TempStyle::File, &temp);
+        if (fd < 0) {
+            return fail(errno == ENOENT ? 3 : kErrAccessDenied);
         }
+        hf = kernel::adopt_descriptor(fd, full);
+        if (hf == HFILE_ERROR) {
+            kernel::abandon_replacement(fd, temp);
+            return fail(4); // too many open files
+        }
+        m_strTempName = temp.c_str();
+        m_bReplacing = TRUE;
     } else if (nOpenFlags & modeCreate) {
         // modeNoTruncate opens an existing file as it is (with the access asked for) and
         // creates only a missing one; a file that exists is never truncated here.
@@ -258,7 +226,7 @@ void CFile::Close() {
     if (m_hFile == hFileNull) {
         return;
     }
-    if (m_strTempName.IsEmpty()) {
+    if (!m_bReplacing) {
         const HFILE hf = m_hFile;
         m_hFile = hFileNull;
         if (_lclose(hf) == HFILE_ERROR) {
@@ -267,33 +235,34 @@ void CFile::Close() {
         return;
     }
 
-    // Atomic replacement: durable temporary file, then one rename over the target.
-    const CString temp = m_strTempName;
-    const bool synced = sync_fd(kernel::file_descriptor(m_hFile));
-    const bool closed = _lclose(m_hFile) != HFILE_ERROR;
+    // Atomic replacement: a durable new file, then one rename over the target.
+    const int fd = kernel::release_descriptor(m_hFile);
+    const std::string temp = static_cast<LPCSTR>(m_strTempName);
     m_hFile = hFileNull;
     m_strTempName.Empty();
-    auto from = kernel::resolve(static_cast<LPCSTR>(temp));
+    m_bReplacing = FALSE;
     auto to = kernel::resolve(static_cast<LPCSTR>(m_strFileName));
-    std::error_code ec;
-    if (synced && closed && from && from->exists && to && !to->is_dir) {
-        std::filesystem::rename(from->host, to->host, ec);
-        if (!ec) {
-            sync_directory(std::filesystem::path(to->host).parent_path().string());
+    if (to && !to->is_dir) {
+        if (kernel::commit_replacement(fd, temp, to->host, kernel::TempStyle::File)) {
             return;
         }
+    } else {
+        kernel::abandon_replacement(fd, temp);
     }
-    remove_host_file(static_cast<LPCSTR>(temp));
-    CFileException::ThrowOsError(synced ? kErrAccessDenied : kErrDiskFull, m_strFileName);
+    CFileException::ThrowOsError(kErrAccessDenied, m_strFileName);
 }
 
 void CFile::Abort() {
+    if (m_bReplacing) {
+        kernel::abandon_replacement(kernel::release_descriptor(m_hFile),
+                                    static_cast<LPCSTR>(m_strTempName));
+        m_hFile = hFileNull;
+        m_strTempName.Empty();
+        m_bReplacing = FALSE;
+        return;
+    }
     if (m_hFile != hFileNull) {
         _lclose(m_hFile);
         m_hFile = hFileNull;
-    }
-    if (!m_strTempName.IsEmpty()) {
-        remove_host_file(static_cast<LPCSTR>(m_strTempName));
-        m_strTempName.Empty();
     }
 }

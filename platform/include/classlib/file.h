@@ -70,6 +70,7 @@ public:
 
 protected:
     CString m_strFileName;
-    CString m_strTempName; // modeReplace: the temporary file being written
+    CString m_strTempName;     // modeReplace: the temporary host file being written ("" unnamed)
+    BOOL m_bReplacing = FALSE; // opened with modeReplace: Close renames over the target
     BOOL m_bCloseOnDelete = FALSE;
 };

@@ -56,11 +56,18 @@ using NPOFSTRUCT = OFSTRUCT*;
 // OF_EXIST: opens and closes the file, returns a positive value when it exists.
 // OF_DELETE: deletes the file, returns 1 (traced as {"ev":"delete","path":...}).
 // OF_PARSE: fills *lpOpenBuff with the full path and returns 0 without touching the disk.
-// OF_CREATE: creates or truncates the file and opens it for reading and writing.
+// OF_CREATE: creates or truncates the file and opens it for reading and writing; fails
+// (error 32, sharing violation) when the program has that host file open already, by
+// any of its names, so a file is never copied onto itself.
 // OF_REOPEN: opens lpOpenBuff->szPathName instead of lpszFileName.
 // Otherwise opens the file in the access mode of the low bits. Failure: HFILE_ERROR.
 HFILE OpenFile(LPCSTR lpszFileName, OFSTRUCT* lpOpenBuff, UINT fuMode);
 HFILE _lopen(LPCSTR lpszFileName, INT fuOpenMode);
+// The path of an existing file or directory with each component's long name in place of
+// its short alias (an 8.3 name stays as it is). Returns the length written without the
+// zero, or the size needed with the zero when cchBuffer is too small; 0 when the path
+// does not exist.
+DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer);
 HFILE _lcreat(LPCSTR lpszFileName, INT fuAttribute); // creates or truncates, read-write
 HFILE _lclose(HFILE hf);                             // 0, or HFILE_ERROR
 // Return the byte count, or HFILE_ERROR (as UINT: 0xFFFF) on failure. _lwrite of 0 bytes

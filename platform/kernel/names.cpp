@@ -1,0 +1,383 @@
+// Short aliases for long host names and the per-folder name cache behind lookups.
+#include "kernel/names.h"
+
+#include "host/host.h"
+#include "kernel/drives.h"
+#include "kernel/internal.h"
+#include "kernel/text.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kernel {
+namespace {
+
+// A folder changed this recently may still change within the same timestamp.
+constexpr int64_t kSettleNs = 2'000'000'000;
+// Folders kept at once; past that the cache starts again (a walk over a whole disk).
+constexpr size_t kMaxFolders = 256;
+
+struct Folder {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t mtime_ns = 0;
+    bool settled = false; // listed when the folder had not changed for kSettleNs
+    std::unordered_map<std::string, std::string> folded;   // upper-case cp1252 -> host name
+    std::unordered_map<std::string, std::string> by_alias; // alias -> host name
+    std::unordered_map<std::string, std::string> alias_of; // host name -> alias
+};
+
+using AliasMap = std::map<std::string, std::string>; // host name -> alias
+
+// The record of given aliases, per host folder, as DATA/aliases.ini holds it.
+struct Record {
+    bool loaded = false;
+    int64_t mtime_ns = -1;
+    std::map<std::string, AliasMap> folders;
+};
+
+std::recursive_mutex g_mutex;
+std::unordered_map<std::string, Folder> g_folders;
+Record g_record;
+
+int64_t mtime_ns(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The cp1252 characters (0x80 and up) that code page 437 holds too.
+bool oem_holds(uint8_t c) {
+    static const uint8_t kChars[] = {
+        0x83, 0xA0, 0xA1, 0xA2, 0xA3, 0xA5, 0xAA, 0xAB, 0xAC, 0xB0, 0xB1, 0xB2, 0xB5, 0xB7,
+        0xBA, 0xBB, 0xBC, 0xBD, 0xBF, 0xC4, 0xC5, 0xC6, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xDF,
+        0xE0, 0xE1, 0xE2, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE,
+        0xEF, 0xF1, 0xF2, 0xF3, 0xF4, 0xF6, 0xF7, 0xF9, 0xFA, 0xFB, 0xFC, 0xFF};
+    return std::binary_search(std::begin(kChars), std::end(kChars), c);
+}
+
+// A character a short name may hold (the dot apart).
+bool short_char(uint8_t c) {
+    if (c >= 0x80) {
+        return c != 0xA0 && oem_holds(c);
+    }
+    if (c <= 0x20 || c == 0x7F) {
+        return false;
+    }
+    return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) ==
+           std::string_view::npos;
+}
+
+std::string host_join(const std::string& dir, const std::string& name) {
+    return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string record_path() {
+    return data_dir().empty() ? std::string() : data_dir() + "/aliases.ini";
+}
+
+void load_record() {
+    const std::string path = record_path();
+    struct stat st;
+    const int64_t stamp = !path.empty() && ::stat(path.c_str(), &st) == 0 ? mtime_ns(st) : -1;
+    if (g_record.loaded && g_record.mtime_ns == stamp) {
+        return;
+    }
+    g_record = Record{};
+    g_record.loaded = true;
+    g_record.mtime_ns = stamp;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    AliasMap* folder = nullptr;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[' && line.back() == ']') {
+            folder = &g_record.folders[line.substr(1, line.size() - 2)];
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (folder && eq != std::string::npos && eq > 0) {
+            (*folder)[line.substr(eq + 1)] = line.substr(0, eq);
+        }
+    }
+}
+
+void save_record() {
+    const std::string path = record_path();
+    if (path.empty()) {
+        return;
+    }
+    std::ostringstream out;
+    out << "; Short names given to host files whose names do not fit 8.3, per host folder\n"
+           "; (ALIAS=host name), kept so that each file keeps its short name.\n";
+    for (const auto& [dir, aliases] : g_record.folders) {
+        if (aliases.empty() || dir.find('\n') != std::string::npos) {
+            continue;
+        }
+        out << '[' << dir << "]\n";
+        for (const auto& [host_name, alias] : aliases) {
+            out << alias << '=' << host_name << '\n';
+        }
+    }
+    if (write_file_atomically(path, out.str())) {
+        struct stat st;
+        g_record.mtime_ns = ::stat(path.c_str(), &st) == 0 ? mtime_ns(st) : -1;
+    }
+}
+
+// The parts an alias is made of: the stem (the name up to its last dot) and the
+// extension, without blanks and dots, upper case, with '_' for what a short name cannot
+// hold; at most eight and three characters.
+// *whole says whether the stem itself is a short name's first part (only the extension
+// is too long).
+void alias_parts(std::string_view cp, std::string* stem, std::string* base, std::string* ext,
+                 bool* whole = nullptr) {
+    std::string_view b = cp, e;
+    const size_t dot = cp.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        b = cp.substr(0, dot);
+        e = cp.substr(dot + 1);
+    }
+    auto clean = [](std::string_view s, size_t max) {
+        std::string out;
+        for (char ch : s) {
+            if (ch == ' ' || ch == '.' || out.size() == max) {
+                continue;
+            }
+            const uint8_t c = to_upper(static_cast<uint8_t>(ch));
+            out += short_char(c) ? static_cast<char>(c) : '_';
+        }
+        return out;
+    };
+    *stem = upper(b);
+    *base = clean(b, 8);
+    *ext = clean(e, 3);
+    if (whole) {
+        *whole = !b.empty() && b.size() <= 8 && *base == *stem;
+    }
+    if (base->empty()) {
+        *base = "_";
+    }
+}
+
+std::string with_ext(const std::string& base, const std::string& ext) {
+    return ext.empty() ? base : base + "." + ext;
+}
+
+struct LongName {
+    std::string cp;
+    std::string host_name;
+};
+
+Folder* build(const std::string& dir, const struct stat& st) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        g_folders.erase(dir);
+        return nullptr;
+    }
+    if (g_folders.size() >= kMaxFolders) {
+        g_folders.clear();
+    }
+    Folder& f = g_folders[dir];
+    f = Folder{};
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.mtime_ns = mtime_ns(st);
+    f.settled = host::file_clock_ns() - f.mtime_ns >= kSettleNs;
+    std::vector<LongName> longs;
+    std::unordered_set<std::string> taken;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string hn = e->d_name;
+        std::string cp;
+        if (hn == "." || hn == ".." || !host::utf8_to_cp1252(hn, &cp) || !valid_component(cp)) {
+            continue;
+        }
+        std::string up = upper(cp);
+        auto [it, inserted] = f.folded.emplace(up, hn);
+        if (!inserted && hn < it->second) {
+            it->second = hn;
+        }
+        if (cp[0] == '.') {
+            continue; // hidden on the host: no alias
+        }
+        if (fits_short_name(cp)) {
+            taken.insert(std::move(up));
+        } else {
+            longs.push_back({std::move(cp), std::move(hn)});
+        }
+    }
+    ::closedir(d);
+    std::sort(longs.begin(), longs.end(), [](const LongName& a, const LongName& b) {
+        const int c = icompare(a.cp, b.cp);
+        return c != 0 ? c < 0 : a.host_name < b.host_name;
+    });
+
+    load_record();
+    const auto old_it = g_record.folders.find(dir);
+    const AliasMap old = old_it == g_record.folders.end() ? AliasMap{} : old_it->second;
+    AliasMap now;
+    // Files of one stem share the numbered part ("clip.mp4" and "clip.bmp" are
+    // CLIP~1.MP4 and CLIP~1.BMP), so that a clip's picture is found beside its alias.
+    std::unordered_map<std::string, std::string> stem_base; // stem -> "MYHOLI~1"
+    std::unordered_map<std::string, std::string> base_stem; // "MYHOLI~1" -> stem
+    auto give = [&](const LongName& n, const std::string& alias) {
+        std::string stem, base, ext;
+        alias_parts(n.cp, &stem, &base, &ext);
+        const std::string numbered = alias.substr(0, alias.find('.'));
+        stem_base.emplace(stem, numbered);
+        base_stem.emplace(numbered, stem);
+        taken.insert(alias);
+        f.by_alias[alias] = n.host_name;
+        f.alias_of[n.host_name] = alias;
+        now[n.host_name] = alias;
+    };
+    // Recorded aliases first, so that a new name never takes one that is in use.
+    for (const LongName& n : longs) {
+        auto r = old.find(n.host_name);
+        if (r != old.end() && fits_short_name(r->second) && upper(r->second) == r->second &&
+            !taken.count(r->second)) {
+            give(n, r->second);
+        }
+    }
+    for (const LongName& n : longs) {
+        if (f.alias_of.count(n.host_name)) {
+            continue;
+        }
+        std::string stem, base, ext;
+        bool whole = false;
+        alias_parts(n.cp, &stem, &base, &ext, &whole);
+        // A stem that fits keeps its letters: only the extension is cut ("clip.webm" is
+        // CLIP.WEB), so the clip's 8.3 picture "clip.bmp" still pairs with it.
+        if (whole && !taken.count(with_ext(base, ext)) && !base_stem.count(base)) {
+            give(n, with_ext(base, ext));
+            continue;
+        }
+        if (auto sb = stem_base.find(stem);
+            sb != stem_base.end() && !taken.count(with_ext(sb->second, ext))) {
+            give(n, with_ext(sb->second, ext));
+            continue;
+        }
+        for (unsigned k = 1;; ++k) {
+            const std::string tail = "~" + std::to_string(k);
+            const std::string numbered =
+                base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
+            auto owner = base_stem.find(numbered);
+            if ((owner == base_stem.end() || owner->second == stem) &&
+                !taken.count(with_ext(numbered, ext))) {
+                give(n, with_ext(numbered, ext));
+                break;
+            }
+        }
+    }
+    if (now != old) {
+        if (now.empty()) {
+            g_record.folders.erase(dir);
+        } else {
+            g_record.folders[dir] = std::move(now);
+        }
+        save_record();
+    }
+    return &f;
+}
+
+// The cached names of `dir`, listed again when the folder changed. Null when it cannot
+// be read.
+Folder* folder(const std::string& dir, bool relist = false) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        g_folders.erase(dir);
+        return nullptr;
+    }
+    auto it = g_folders.find(dir);
+    if (!relist && it != g_folders.end() && it->second.dev == st.st_dev &&
+        it->second.ino == st.st_ino && it->second.mtime_ns == mtime_ns(st)) {
+        return &it->second;
+    }
+    return build(dir, st);
+}
+
+const std::string* lookup(const Folder& f, const std::string& up, bool* by_alias) {
+    if (auto it = f.folded.find(up); it != f.folded.end()) {
+        *by_alias = false;
+        return &it->second;
+    }
+    if (auto it = f.by_alias.find(up); it != f.by_alias.end()) {
+        *by_alias = true;
+        return &it->second;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool fits_short_name(std::string_view name) {
+    if (name.empty() || name[0] == '.') {
+        return false;
+    }
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.size() > 8 || ext.size() > 3 || (dot != std::string_view::npos && ext.empty())) {
+        return false;
+    }
+    for (std::string_view part : {base, ext}) {
+        for (char c : part) {
+            if (!short_char(static_cast<uint8_t>(c))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+FolderMatch find_in_folder(const std::string& dir, std::string_view name) {
+    const std::string utf8 = host::cp1252_to_utf8(name);
+    struct stat st;
+    if (::lstat(host_join(dir, utf8).c_str(), &st) == 0) {
+        return {utf8, false};
+    }
+    std::lock_guard lock(g_mutex);
+    Folder* f = folder(dir);
+    if (!f) {
+        return {};
+    }
+    const std::string up = upper(name);
+    bool by_alias = false;
+    const std::string* found = lookup(*f, up, &by_alias);
+    if (!found && !f->settled) {
+        f = folder(dir, true);
+        found = f ? lookup(*f, up, &by_alias) : nullptr;
+    }
+    return found ? FolderMatch{*found, by_alias} : FolderMatch{};
+}
+
+std::unordered_map<std::string, std::string> aliases_in_folder(const std::string& dir) {
+    std::lock_guard lock(g_mutex);
+    Folder* f = folder(dir);
+    return f ? f->alias_of : std::unordered_map<std::string, std::string>{};
+}
+
+void folder_changed(const std::string& dir) {
+    std::lock_guard lock(g_mutex);
+    g_folders.erase(dir);
+}
+
+void reset_names() {
+    std::lock_guard lock(g_mutex);
+    g_folders.clear();
+    g_record = Record{};
+}
+
+} // namespace kernel

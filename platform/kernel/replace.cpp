@@ -1,0 +1,206 @@
+// Replacing a host file whole: the new data goes to an unnamed file in the target's
+// folder (O_TMPFILE), which a kill simply discards, and takes the target's name in one
+// rename only when it is complete and on the disk. Where the file system has no unnamed
+// files, a temporary name stands in. Either way a temporary name exists only while its
+// writer holds a lock on it, so the next successful replacement in the folder removes
+// any that a killed writer left behind.
+#include "kernel/files.h"
+#include "kernel/internal.h"
+#include "kernel/names.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kernel {
+namespace {
+
+std::string folder_of(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
+}
+
+std::string base_of(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+unsigned random_number() {
+    static std::mt19937 gen{std::random_device{}()};
+    return static_cast<unsigned>(gen());
+}
+
+// A fresh temporary name for `target` in its folder.
+std::string temp_name(const std::string& target, TempStyle style) {
+    char tail[16];
+    if (style == TempStyle::File) {
+        std::snprintf(tail, sizeof tail, "~VT%04X.TMP", random_number() & 0xFFFF);
+        return folder_of(target) + "/" + tail;
+    }
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = "." + base_of(target) + ".";
+    for (int i = 0; i < 6; ++i) {
+        name += kChars[random_number() % (sizeof kChars - 1)];
+    }
+    return folder_of(target) + "/" + name;
+}
+
+// Whether `name` is one of the temporary names replacements of `target` use.
+bool is_temp_name(const std::string& name, const std::string& target, TempStyle style) {
+    if (style == TempStyle::File) {
+        if (name.size() != 11 || name.compare(0, 3, "~VT") != 0 ||
+            name.compare(7, 4, ".TMP") != 0) {
+            return false;
+        }
+        for (int i = 3; i < 7; ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(name[i]))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::string prefix = "." + base_of(target) + ".";
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Removes the temporary names that no writer holds any more.
+void remove_stale(const std::string& target, TempStyle style) {
+    const std::string dir = folder_of(target);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        return;
+    }
+    bool removed = false;
+    while (struct dirent* e = ::readdir(d)) {
+        if (!is_temp_name(e->d_name, target, style)) {
+            continue;
+        }
+        const std::string path = dir + "/" + e->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            removed = ::unlink(path.c_str()) == 0 || removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+    if (removed) {
+        folder_changed(dir);
+    }
+}
+
+bool sync_folder(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::fsync(fd);
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+int open_replacement(const std::string& target, TempStyle style, std::string* temp) {
+    temp->clear();
+    struct stat st;
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return -1;
+        }
+        for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+            *temp = temp_name(target, style);
+            fd = ::open(temp->c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+            if (fd < 0 && errno != EEXIST) {
+                break;
+            }
+        }
+        if (fd < 0) {
+            temp->clear();
+            return -1;
+        }
+    }
+    ::flock(fd, LOCK_EX);
+    ::fchmod(fd, mode); // the umask does not narrow what the old file allowed
+    return fd;
+}
+
+bool commit_replacement(int fd, const std::string& temp, const std::string& target,
+                        TempStyle style) {
+    bool ok = ::fsync(fd) == 0;
+    std::string named = temp;
+    if (ok && named.empty()) {
+        // Give the unnamed file a temporary name (a link cannot replace a file), then
+        // rename that over the target at once.
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        ok = false;
+        for (int attempt = 0; attempt < 64 && !ok; ++attempt) {
+            named = temp_name(target, style);
+            ok = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!ok && errno != EEXIST) {
+                break;
+            }
+        }
+        if (!ok) {
+            named.clear();
+        }
+    }
+    ok = ok && ::rename(named.c_str(), target.c_str()) == 0;
+    if (!ok && !named.empty()) {
+        ::unlink(named.c_str());
+    }
+    ::close(fd);
+    const std::string dir = folder_of(target);
+    folder_changed(dir);
+    if (!ok) {
+        return false;
+    }
+    sync_folder(dir); // the rename itself reaches the disk
+    remove_stale(target, style);
+    return true;
+}
+
+void abandon_replacement(int fd, const std::string& temp) {
+    if (!temp.empty()) {
+        ::unlink(temp.c_str());
+        folder_changed(folder_of(temp));
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool write_file_atomically(const std::string& host_path, const std::string& bytes) {
+    std::string temp;
+    const int fd = open_replacement(host_path, TempStyle::Profile, &temp);
+    if (fd < 0) {
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            abandon_replacement(fd, temp);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return commit_replacement(fd, temp, host_path, TempStyle::Profile);
+}
+
+} // namespace kernel
