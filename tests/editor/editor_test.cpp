@@ -441,3 +441,43 @@ TEST(Backdrops, AFastDragStaysInsideThePreview) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartUp, AClickOrAKeyEndsThePictureEarly) {
+    for (const char* input : {"key SPACE\n", "click 300 200\n"}) {
+        Editor s;
+        s.editor(std::string("wait 1000\n") + input + "wait 500\nkey ESCAPE\n");
+        EXPECT_EQ(s.result.status, 0) << input << s.result.err;
+        const shell_test::Event* editor = s.editor_window();
+        ASSERT_NE(editor, nullptr) << input << s.trace_text;
+        EXPECT_EQ(editor->num("t"), 1000) << input;
+    }
+}
+
+// Escape and Enter end the preview as Done does: the next Escape ends the editor.
+TEST(Previewer, EscapeAndEnterEndThePreview) {
+    for (const char* key : {"ESCAPE", "RETURN"}) {
+        Editor s;
+        s.library_clip("LONG.AVI", saver_test::kRed);
+        s.editor(std::string(kAfterSplash) + Click(159 * 2 + 36, 326 + 19) + "wait 500\nkey " +
+                 key + "\nwait 300\nkey ESCAPE\n");
+        EXPECT_EQ(s.result.status, 0) << key << s.result.err;
+        ASSERT_EQ(s.opened().size(), 1u) << key << s.trace_text;
+    }
+}
+
+// A mnemonic letter runs its button without the focused strip also refusing the key.
+TEST(Keys, AMnemonicLetterRunsItsButtonWithoutABeep) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.editor(std::string(kAfterSplash) + "key A\nwait 300\nkey RETURN\nwait 300\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    int about = 0;
+    for (const shell_test::Event& e : s.of("window"))
+        about += e.str("title") == "About Vantle";
+    EXPECT_EQ(about, 2) << "the start-up picture and the box" << s.trace_text;
+    EXPECT_TRUE(s.of("beep").empty()) << s.trace_text;
+}
+
+} // namespace
