@@ -298,6 +298,11 @@ public:
     int make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) override;
     void set_cursor(int cursor_id) override;
     void close() override;
+    void wake() override {
+        SDL_Event e{};
+        e.type = SDL_USEREVENT; // thread-safe; ends an SDL_WaitEvent, and pump ignores it
+        SDL_PushEvent(&e);
+    }
 
 private:
     bool open_presenter(const Options& o, std::string* error);

@@ -104,6 +104,9 @@ LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // ---- Painting (painting.cpp) ------------------------------------------------------------
 
 gdi::Region vis_region(const Window* w, bool client, bool clip_children);
+// Adds the region (screen) to the update regions of the visible children under it, and
+// theirs in turn where they do not clip their children.
+void reinvalidate_children(Window* w, const gdi::Region& rgn);
 // Adds / removes a screen-coordinate region to a window's update region (clipped to the
 // window); with children per RedrawWindow's rules.
 void invalidate_screen(Window* w, const gdi::Region& rgn, bool erase, bool frame, bool children);
