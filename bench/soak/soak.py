@@ -199,13 +199,15 @@ def mixed(old, new, now):
     return "torn"
 
 
-def kill_campaign(prog, name, base, script, mode, watch, targets, trials):
-    """Kills the program at random moments of the save that SCRIPT makes: the save is
-    the last group of file calls whose path holds WATCH in an uninterrupted run, and each
-    trial's kill comes at a random time from the save's first call to a margin past its
-    last (measured in the program, by the preloaded helper). After each kill every file
-    of TARGETS must be whole, old or new, and no file may be left that neither the old
-    folder nor the finished run has."""
+def kill_campaign(prog, name, base, script, mode, watch, key, targets, trials):
+    """Kills the program at random moments of the save that SCRIPT makes. The helper
+    logs the file calls whose path holds WATCH; in an uninterrupted run the save runs
+    from the first call whose path holds KEY (or the folder's opening just before it, an
+    unnamed file's) to the last such call, and each trial's kill comes at a random time
+    from the save's first call to a margin past its last. After each kill every file of
+    TARGETS must be whole, old or new; files that neither the old folder nor the finished
+    run has are counted right after the kill and again after one more uninterrupted run,
+    whose successful save may sweep up what a killed one left."""
     old = {t: read(os.path.join(base, t)) for t in targets}
     before = files_of(base)
     cal = base + ".cal"
@@ -223,14 +225,17 @@ def kill_campaign(prog, name, base, script, mode, watch, targets, trials):
     if not calls:
         print(f"{name}: the uninterrupted run made no file call under {watch}")
         return False
-    # The save is the last group of calls (gaps under 200 ms).
-    first = len(calls) - 1
-    while first > 0 and calls[first][0] - calls[first - 1][0] < 200_000:
+    keyed = [i for i, c in enumerate(calls) if key in c[2]]
+    if not keyed:
+        print(f"{name}: the uninterrupted run made no file call on {key}")
+        return False
+    first, last = keyed[0], keyed[-1]
+    if first > 0 and calls[first - 1][1].startswith("open") and key not in calls[first - 1][2]:
         first -= 1
-    lo, hi = calls[first][0], calls[-1][0]
+    lo, hi = calls[first][0], calls[last][0]
     margin = max(1000, (hi - lo) // 4)
     changed = [t for t in targets if old[t] != new[t]]
-    print(f"{name}: uninterrupted run {seconds:.2f} s; the save's {len(calls) - first} file "
+    print(f"{name}: uninterrupted run {seconds:.2f} s; the save's {last + 1 - first} file "
           f"calls span {(hi - lo) / 1000:.1f} ms at {lo / 1e6:.2f} s; files it changes: "
           f"{', '.join(changed) or 'none'}")
 
@@ -254,9 +259,11 @@ def kill_campaign(prog, name, base, script, mode, watch, targets, trials):
             states[t] = ("old" if now == old[t] else "new" if now == new[t]
                          else "missing" if now is None else mixed(old[t], new[t], now))
         left = sorted(files_of(d) - before - after)
-        shutil.rmtree(d, ignore_errors=True)
-        shutil.rmtree(d + ".run", ignore_errors=True)
-        return status, phase, states, left
+        prog.run(d, script, mode, trace=False, tag="again")
+        still = sorted(files_of(d) - before - after)
+        for folder in (d, d + ".run", d + ".again"):
+            shutil.rmtree(folder, ignore_errors=True)
+        return status, min(phase, last + 1 - first), states, left, still
 
     results = prog.parallel(trial, range(trials))
     killed = sum(1 for r in results if r[0] == -9)
@@ -266,7 +273,7 @@ def kill_campaign(prog, name, base, script, mode, watch, targets, trials):
     bad_files = [(i, r[2]) for i, r in enumerate(results)
                  if any(s not in ("old", "new") for s in r[2].values())]
     leftovers = [(i, r[3]) for i, r in enumerate(results) if r[3]]
-    left_bytes = 0
+    remaining = [(i, r[4]) for i, r in enumerate(results) if r[4]]
     print(f"{name}: {trials} trials, {killed} killed by SIGKILL (the rest had ended), "
           f"the save's {len(calls) - first} calls made before the kill: "
           + ", ".join(f"{k}: {v} trials" for k, v in sorted(phases.items())))
@@ -277,13 +284,15 @@ def kill_campaign(prog, name, base, script, mode, watch, targets, trials):
         print(f"{name}:   {t}: " + ", ".join(f"{k} {v}" for k, v in sorted(counts.items())))
     print(f"{name}: files neither old nor new: {len(bad_files)} trials; "
           f"trials leaving files behind: {len(leftovers)} "
-          f"({sum(len(x[1]) for x in leftovers)} files)")
+          f"({sum(len(x[1]) for x in leftovers)} files), still there after the next "
+          f"save: {len(remaining)} ({sum(len(x[1]) for x in remaining)} files)")
     for i, st in bad_files[:5]:
         print(f"{name}:   trial {i}: {st}")
     for i, names in leftovers[:5]:
         print(f"{name}:   trial {i} left: {', '.join(names[:4])}")
-    del left_bytes
-    return not bad_files and not leftovers
+    for i, names in remaining[:5]:
+        print(f"{name}:   trial {i}, after the next save: {', '.join(names[:4])}")
+    return not bad_files and not remaining
 
 
 def reel_kill(prog, trials, entries):
@@ -302,7 +311,7 @@ def reel_kill(prog, trials, entries):
     # The reel gets the focus, End selects its last entry, Delete removes it, OK saves.
     script = (AFTER_SPLASH + "key R\nwait 200\nkey END\nwait 200\nkey DELETE\nwait 200\n"
               "key RETURN\nwait 3000\n")
-    return kill_campaign(prog, "reel-kill", base, script, "/c", os.sep + "REELS",
+    return kill_campaign(prog, "reel-kill", base, script, "/c", os.sep + "REELS", "REELS",
                          ["c/REELS/REEL.LST", "c/WINDOWS/CONTROL.INI"], trials)
 
 
@@ -318,12 +327,16 @@ def setup_kill(prog, trials):
     # Setup (the button at the editor's foot), OK, then the editor's Cancel.
     script = (AFTER_SPLASH + "click 443 399\nwait 500\nkey RETURN\nwait 500\nkey ESCAPE\n"
               "wait 1000\n")
-    return kill_campaign(prog, "setup-kill", base, script, "/c", "CONTROL.INI",
-                         ["c/WINDOWS/CONTROL.INI"], trials)
+    return kill_campaign(prog, "setup-kill", base, script, "/c", os.sep + "WINDOWS",
+                         "CONTROL.INI", ["c/WINDOWS/CONTROL.INI"], trials)
 
 
 # ---- damaged clips ---------------------------------------------------------------------
 
+# The longest a damaged clip may hold the reel: its frames are those of a source clip (at
+# most 5 s at 25 frames a second), and a clip that claims fewer than 0.9 frames a second
+# is refused, so a slowed clip plays at most 125 / 0.9 s. Longer holds are faults.
+HOLD_LIMIT_MS = 150_000
 EXTREMES = [0, 1, 2, 0x7F, 0xFF, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF]
 
 
@@ -349,14 +362,18 @@ def mutate(data, rng):
             del b[rng.randint(8, len(b) - 1):]
     elif how == "fields":
         marks = [b"avih", b"strh", b"strf", b"\x00\x00\x01\xb3", b"\x00\x00\x01\xba"]
+        changes = []
         for _ in range(rng.randint(1, 4)):
             mark = rng.choice(marks)
             at = b.find(mark)
             if at < 0:
                 at = rng.randrange(len(b) - 64)
-            off = at + 8 + 4 * rng.randrange(14)
-            if off + 4 <= len(b):
-                b[off:off + 4] = struct.pack("<I", rng.choice(EXTREMES + [rng.getrandbits(32)]))
+            field = 8 + 4 * rng.randrange(14)
+            value = rng.choice(EXTREMES + [rng.getrandbits(32)])
+            if at + field + 4 <= len(b):
+                b[at + field:at + field + 4] = struct.pack("<I", value)
+                changes.append(f"{mark.hex() if mark[0] == 0 else mark.decode()}+{field}={value:#x}")
+        how = "fields " + " ".join(changes)
     else:
         for _ in range(rng.randint(1, 6)):
             mark = rng.choice([b"LIST", b"00dc", b"01wb", b"idx1", b"JUNK", b"movi"])
@@ -367,7 +384,7 @@ def mutate(data, rng):
     return bytes(b), how
 
 
-def clips(prog, count, per_reel, disc):
+def clips(prog, count, per_reel, disc, save):
     half = per_reel // 2
     reels = (count + half - 1) // half
     src = os.path.join(prog.work, "clip-sources")
@@ -441,7 +458,8 @@ def clips(prog, count, per_reel, disc):
     unplayed = [(r, p) for r, x in enumerate(results) for p in x[2]]
     holds = [h for x in results for h, _ in x[3] if h is not None]
     never = [k for x in results for h, k in x[3] if h is None]
-    long_holds = [(h, k) for x in results for h, k in x[3] if h is not None and h > 30_000]
+    slow = [(h, k) for x in results for h, k in x[3] if h is not None and h > 30_000]
+    long_holds = [(h, k) for h, k in slow if h > HOLD_LIMIT_MS]
     print(f"clips: {count} mutated clips in {reels} reels of {per_reel} (each bad clip "
           f"followed by a good one); {len(bases)} source clips")
     print(f"clips: runs that crashed or ended: {len(crashed)}; hung (killed after 180 s of "
@@ -450,17 +468,23 @@ def clips(prog, count, per_reel, disc):
     if holds:
         print(f"clips: time a bad clip held the reel before the next clip (virtual): median "
               f"{statistics.median(holds) / 1000:.1f} s, max {max(holds) / 1000:.1f} s; "
-              f"over 30 s: {len(long_holds)}; bad clips after which nothing came: {len(never)}")
+              f"over 30 s: {len(slow)}, over {HOLD_LIMIT_MS // 1000} s: {len(long_holds)}; bad clips "
+              f"after which nothing came: {len(never)}")
     print(f"clips: wall time per reel: median {statistics.median(x[1] for x in results):.1f} s, "
           f"max {max(x[1] for x in results):.1f} s")
     for r, s in crashed[:5]:
         print(f"clips:   reel {r} ended with status {s}")
     for r, p in unplayed[:8]:
         print(f"clips:   reel {r}: {p} did not play")
-    for h, k in long_holds[:8]:
+    for h, k in slow[:8]:
         print(f"clips:   BAD{k} ({made[k][1]}) held the reel {h / 1000:.1f} s")
     for k in never[:8]:
         print(f"clips:   BAD{k} ({made[k][1]}) held the reel to the end of the run")
+    if save:
+        os.makedirs(save, exist_ok=True)
+        for k in [k for _, k in long_holds] + never:
+            with open(os.path.join(save, f"BAD{k}.{made[k][2]}"), "wb") as f:
+                f.write(made[k][0])
     return not crashed and not hung and not unplayed and not long_holds and not never
 
 
@@ -576,6 +600,7 @@ def main():
     ap.add_argument("--only", nargs="*", default=[],
                     choices=["reel-kill", "setup-kill", "clips", "passwords"])
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    ap.add_argument("--save-clips", default="", help="copy the clips that held the reel here")
     args = ap.parse_args()
     args.work = tempfile.mkdtemp(prefix="vantle-soak-")
     prog = Program(args)
@@ -586,7 +611,7 @@ def main():
             start = time.monotonic()
             ok = {"reel-kill": lambda: reel_kill(prog, args.trials, args.entries),
                   "setup-kill": lambda: setup_kill(prog, args.trials),
-                  "clips": lambda: clips(prog, args.clips, 20, args.disc),
+                  "clips": lambda: clips(prog, args.clips, 20, args.disc, args.save_clips),
                   "passwords": lambda: passwords(prog, args.passwords)}[name]()
             print(f"{name}: {'PASS' if ok else 'FAIL'} ({time.monotonic() - start:.0f} s)")
             sys.stdout.flush()
