@@ -518,3 +518,32 @@ TEST(Painting, AClosingWindowLeavesTheButtonsBeneathWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The editor's system-menu box: one click opens the window menu, which Escape closes
+// again; its Close closes the editor, and so does a double click on the box.
+TEST(SystemMenu, OneClickOpensTheMenuAndADoubleClickCloses) {
+    const struct {
+        const char* name;
+        std::string script;
+        long closed_at;
+    } cases[] = {
+        {"Escape, then a double click",
+         "click 22 43\nwait 300\nkey ESCAPE\nwait 300\ndblclick 22 43\nwait 300\n", 5900},
+        {"Close", "click 22 43\nwait 300\nclick 40 84\nwait 300\n", 5600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor s;
+        s.editor(std::string(kAfterSplash) + c.script);
+        EXPECT_EQ(s.result.status, 0) << s.result.err;
+        ASSERT_FALSE(s.windows("#32768").empty()) << "the menu" << s.trace_text;
+        const auto exits = s.of("exit");
+        ASSERT_EQ(exits.size(), 1u) << s.trace_text;
+        EXPECT_GE(exits[0].num("t"), c.closed_at);
+        EXPECT_LT(exits[0].num("t"), c.closed_at + 100);
+    }
+}
+
+} // namespace
