@@ -18,8 +18,7 @@ work=$(mktemp -d /tmp/vantle-desktop.XXXXXX)
 chmod 755 "$work"
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  pkill -u "$user" 2>/dev/null || true
+  for p in $(vantle_pids) "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   [ -n "${VANTLE_DESKTOP_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,7 +43,7 @@ hack="$prefix/libexec/xscreensaver/vantle"
 # the background is the program itself.
 as_user=(setpriv --reuid="$user" --regid="$user" --init-groups env HOME="$home" USER="$user")
 
-# An X server of its own on a free display: -screen specifications as arguments.
+# An X server of its own on a free display (Xvfb's arguments given); its name in $started.
 start_x() {
   local fifo="$work/displayfd.$RANDOM"
   mkfifo "$fifo"
@@ -52,7 +51,7 @@ start_x() {
   pids+=($!)
   read -r n < "$fifo"
   rm -f "$fifo"
-  echo ":$n"
+  started=":$n"
 }
 
 # The mean brightness (0..1) of a crop WxH+X+Y of a PNG, and whether two crops differ.
@@ -81,7 +80,8 @@ protect_data() { # password protection on, with a stored password (any value is 
 }
 
 # ---- D-Bus, in the background: 35 s of the standalone saver, watched on its session bus
-dbus_x=$(start_x -screen 0 1024x768x24)
+start_x -screen 0 1024x768x24
+dbus_x=$started
 mkdir -p "$work/dbus" "$work/logs" && chown "$user" "$work/dbus" "$work/logs"
 "${as_user[@]}" env DISPLAY="$dbus_x" dbus-run-session -- bash -c '
   dbus-monitor --session > "$1/monitor.log" 2>&1 &
@@ -93,7 +93,8 @@ mkdir -p "$work/dbus" "$work/logs" && chown "$user" "$work/dbus" "$work/logs"
 dbus_job=$!
 
 # ---- The XScreenSaver daemon, two screens ---------------------------------------------
-x=$(start_x -screen 0 1024x768x24 -screen 1 800x600x24 -screen 2 565x317x24)
+start_x -screen 0 1024x768x24 -screen 1 800x600x24 -screen 2 565x317x24
+x=$started
 cat > "$home/.xscreensaver" <<EOF
 mode:		one
 selected:	0
@@ -191,7 +192,8 @@ kill -TERM "${pids[-1]}"
 wait_until 2 count_is 0 || fail "the preview hack did not end on SIGTERM"
 
 # ---- xsecurelock with Vantle as its saver ----------------------------------------------
-lx=$(start_x -screen 0 1024x768x24)
+start_x -screen 0 1024x768x24
+lx=$started
 fresh_data
 "${as_user[@]}" env DISPLAY="$lx" XSECURELOCK_SAVER="$hack" XSECURELOCK_PASSWORD_PROMPT=asterisks \
   xsecurelock > "$work/logs/xsecurelock.log" 2>&1 &
@@ -210,7 +212,8 @@ wait_until 2 count_is 0 || fail "Vantle outlived the unlock"
 pass "xsecurelock: unlocked with the password, and Vantle has exited"
 
 # ---- A windowed saver under a window manager, the pointer where its window appears -----
-wx=$(start_x -screen 0 1024x768x24)
+start_x -screen 0 1024x768x24
+wx=$started
 DISPLAY="$wx" openbox > /dev/null 2>&1 &
 pids+=($!)
 sleep 1
@@ -227,7 +230,8 @@ done
 pass "under openbox the windowed saver waits for real motion (3 of 3)"
 
 # ---- SIGTERM, timed, in every mode ----------------------------------------------------
-sx=$(start_x -screen 0 1024x768x24)
+start_x -noreset -screen 0 1024x768x24
+sx=$started
 sigterm_ms() { # sigterm_ms SECONDS ARGS...: runs vantle, signals it, prints the ms it took
   local wait=$1; shift
   "${as_user[@]}" env DISPLAY="$sx" "$prefix/bin/vantle" "$@" > /dev/null 2>&1 &
@@ -254,6 +258,16 @@ for mode in "2 --windowed -- /c" "7 --windowed -- /c" "3 -- /s" "pw 3 -- /s" "3 
   [ "$t" -lt 1000 ] || fail "SIGTERM to vantle ${mode#* } took $t ms"
   report+="  ${mode}: $t ms"$'\n'
 done
+# The pointer stays where it was when the full-screen saver starts (the server keeps its
+# state between clients: -noreset).
+DISPLAY="$sx" xdotool mousemove 100 100
+"${as_user[@]}" env DISPLAY="$sx" "$prefix/bin/vantle" -- /s > /dev/null 2>&1 &
+saver=$!
+sleep 2
+where=$(DISPLAY="$sx" xdotool getmouselocation | cut -d' ' -f1-2)
+kill -TERM "$saver"; wait "$saver" || true
+[ "$where" = "x:100 y:100" ] || fail "the saver moved the pointer to $where"
+pass "the full-screen saver leaves the pointer where it was"
 pass "SIGTERM ended every mode with nothing written (wait before it, mode: time to the end):"
 printf '%s' "$report"
 
