@@ -8,6 +8,10 @@ BEGIN_MESSAGE_MAP(CAboutBox, CDialog)
     ON_WM_PAINT()
     ON_WM_TIMER()
     ON_WM_ERASEBKGND()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_KEYDOWN()
+    ON_WM_SYSKEYDOWN()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -52,7 +56,46 @@ BOOL CAboutBox::OnInitDialog() {
     GetWindowRect(&rcWindow);
     if (rcWindow.bottom > GetSystemMetrics(SM_CYFULLSCREEN))
         SetWindowPos(nullptr, rcWindow.left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_bSplash) {
+        // The picture has no control to hold the focus: it takes the keys itself.
+        SetFocus();
+        return FALSE;
+    }
     return TRUE;
+}
+
+// A click or a key ends the start-up picture early.
+void CAboutBox::EndSplash() {
+    if (m_bSplash)
+        CDialog::OnOK();
+}
+
+void CAboutBox::OnLButtonDown(UINT, CPoint) {
+    if (m_bSplash)
+        EndSplash();
+    else
+        Default();
+}
+
+void CAboutBox::OnRButtonDown(UINT, CPoint) {
+    if (m_bSplash)
+        EndSplash();
+    else
+        Default();
+}
+
+void CAboutBox::OnKeyDown(UINT, UINT, UINT) {
+    if (m_bSplash)
+        EndSplash();
+    else
+        Default();
+}
+
+void CAboutBox::OnSysKeyDown(UINT, UINT, UINT) {
+    if (m_bSplash)
+        EndSplash();
+    else
+        Default();
 }
 
 void CAboutBox::OnPaint() {

@@ -35,6 +35,11 @@ protected:
     void OnPaint();
     void OnTimer(UINT nIDEvent);
     BOOL OnEraseBkgnd(CDC* pDC);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void EndSplash();
 
     DECLARE_MESSAGE_MAP()
 };

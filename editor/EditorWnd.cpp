@@ -59,6 +59,35 @@ void SendCommand(HWND hWnd, UINT nID) {
     ::SendMessage(hWnd, WM_COMMAND, nID, MAKELONG(0, 1));
 }
 
+// The enabled, visible button of the window whose caption marks this letter or digit
+// ("&View"), or 0.
+HWND MnemonicButton(HWND hWnd, UINT nKey) {
+    if (!((nKey >= 'A' && nKey <= 'Z') || (nKey >= '0' && nKey <= '9')))
+        return 0;
+    for (HWND h = ::GetWindow(hWnd, GW_CHILD); h != 0; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[16];
+        char szText[80];
+        if (!::GetClassName(h, szClass, sizeof szClass) || lstrcmpi(szClass, "Button") != 0 ||
+            !::IsWindowVisible(h) || !::IsWindowEnabled(h))
+            continue;
+        ::GetWindowText(h, szText, sizeof szText);
+        for (const char* p = szText; *p && p[1]; ++p) {
+            if (*p != '&')
+                continue;
+            if (p[1] == '&') {
+                ++p;
+                continue;
+            }
+            char chMark[1] = {p[1]};
+            ::AnsiUpperBuff(chMark, 1);
+            if (static_cast<BYTE>(chMark[0]) == nKey)
+                return h;
+            break;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 // clang-format off
@@ -440,6 +469,17 @@ LRESULT CALLBACK EditorKeyboardHook(INT code, WPARAM wParam, LPARAM lParam) {
             return 1;
         default:
             break;
+        }
+        // A letter that marks one of the editor's buttons runs that button here, as the
+        // dialog's mnemonic does, and goes no further: the strip that has the focus would
+        // refuse it with a beep.
+        if (::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0) {
+            if (const HWND hButton = MnemonicButton(g_hEditorWnd, wParam)) {
+                ::SendMessage(g_hEditorWnd, WM_NEXTDLGCTL, hButton, TRUE);
+                ::SendMessage(g_hEditorWnd, WM_COMMAND, ::GetDlgCtrlID(hButton),
+                              MAKELONG(hButton, BN_CLICKED));
+                return 1;
+            }
         }
     }
     MSG msg{};

@@ -12,10 +12,15 @@
 
 IMPLEMENT_DYNAMIC(CPreviewVideoWnd, CWnd)
 IMPLEMENT_DYNAMIC(CPreviewWnd, CWnd)
+IMPLEMENT_DYNAMIC(CPreviewDoneButton, CDibButton)
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CPreviewVideoWnd, CWnd)
     ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CPreviewDoneButton, CDibButton)
+    ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CPreviewWnd, CWnd)
@@ -45,11 +50,9 @@ BOOL CPreviewVideoWnd::OnEraseBkgnd(CDC* pDC) {
     return TRUE;
 }
 
-CPreviewWnd::CPreviewWnd(LPCSTR lpszPath)
-    : m_btnDone("Ok", 0, FALSE), m_bOneClip(TRUE), m_lpszPath(lpszPath) {}
+CPreviewWnd::CPreviewWnd(LPCSTR lpszPath) : m_bOneClip(TRUE), m_lpszPath(lpszPath) {}
 
-CPreviewWnd::CPreviewWnd(CMovieList* pList)
-    : m_btnDone("Ok", 0, FALSE), m_bOneClip(FALSE), m_pList(pList) {}
+CPreviewWnd::CPreviewWnd(CMovieList* pList) : m_bOneClip(FALSE), m_pList(pList) {}
 
 CPreviewWnd::~CPreviewWnd() {
     if (m_hWnd) {
@@ -235,6 +238,17 @@ void CPreviewWnd::OnDestroy() {
     ClipCursor(nullptr);
     Stop();
     CWnd::OnDestroy();
+}
+
+void CPreviewDoneButton::OnKeyDown(UINT nChar, UINT, UINT) {
+    // No dialog manager runs while clips play: the button takes the keys that end one.
+    if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
+        if (CWnd* pParent = GetParent())
+            pParent->SendMessage(WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID()),
+                                 MAKELONG(m_hWnd, BN_CLICKED));
+        return;
+    }
+    Default();
 }
 
 void CPreviewWnd::OnDone() {

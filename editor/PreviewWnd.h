@@ -29,6 +29,19 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The Done button: Escape and Enter press it as well, as they end a dialog.
+class CPreviewDoneButton : public CDibButton {
+    DECLARE_DYNAMIC(CPreviewDoneButton)
+
+public:
+    CPreviewDoneButton() : CDibButton("Ok", 0, FALSE) {}
+
+protected:
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+    DECLARE_MESSAGE_MAP()
+};
+
 class CPreviewWnd : public CWnd {
     DECLARE_DYNAMIC(CPreviewWnd)
 
@@ -46,7 +59,7 @@ public:
     CSize GetVideoSize() const;
 
     CPlayerSelector m_selector;
-    CDibButton m_btnDone;
+    CPreviewDoneButton m_btnDone;
     BOOL m_bOneClip;
     INT m_nCaption = 0;
     LPCSTR m_lpszPath = nullptr;

@@ -224,7 +224,10 @@ CMovieList* ReadCatalogue(LPCSTR lpszDir) {
         CMovie* pMovie = static_cast<CMovie*>(pList->GetNext(pos));
         const PathParts parts = SplitPath(pMovie->m_lpszPath ? pMovie->m_lpszPath : "");
         const std::string rerooted = MakePath("", lpszDir, parts.fname, parts.ext);
-        if (rerooted.size() > kMaxPathChars) {
+        // An entry without a name, or named "." or "..", would name the directory itself
+        // or its parent once re-rooted.
+        const std::string name = parts.fname + parts.ext;
+        if (rerooted.size() > kMaxPathChars || name.find_first_not_of('.') == std::string::npos) {
             pList->RemoveAt(here);
             delete pMovie;
             continue;

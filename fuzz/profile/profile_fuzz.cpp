@@ -2,6 +2,7 @@
 // profile functions allow, then written; a written key must read back and a deleted
 // key or section must be gone.
 #include "kernel/drives.h"
+#include "support/memdir.h"
 #include "win/kernel.h"
 
 #include <cstdint>
@@ -35,9 +36,10 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string host_file = [] {
-        char tmpl[] = "/tmp/vantle-profile-fuzz-XXXXXX";
+        // Every write replaces the file (sync and rename): on a disk that is a flush per
+        // input, so the data folder lives in memory.
         host::Options o;
-        o.data_dir = ::mkdtemp(tmpl);
+        o.data_dir = fuzz::memory_data_dir("profile-fuzz");
         kernel::boot(o);
         return o.data_dir + "/c/WINDOWS/FUZZ.INI";
     }();

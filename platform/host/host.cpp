@@ -6,18 +6,23 @@
 #include "host/keys.h"
 #include "host/script.h"
 
+#include <SDL_hints.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace host {
 
@@ -27,6 +32,7 @@ constexpr uint32_t kPresentIntervalMs = 16; // present at least this often while
 constexpr uint32_t kForever = UINT32_MAX;
 constexpr uint32_t kPollPumpMs = 4;   // polling looks at the display's input this often
 constexpr size_t kMaxDirtyRects = 32; // beyond this, one bounding rectangle is cheaper
+constexpr auto kEndGrace = std::chrono::seconds(3); // an asked end that takes longer is forced
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -58,11 +64,88 @@ struct State {
     // What the last presentations showed: a rectangle redrawn with the same pixels (the
     // backdrop repainted before each clip, a still frame) is not presented again.
     std::vector<uint32_t> shown;
+
+    std::function<void()> on_end, on_next;
+    bool end_delivered = false;
+    // A headless run on the wall clock sleeps here, so that a signal wakes it.
+    std::mutex sleep_mutex;
+    std::condition_variable sleep_cv;
 };
 
 State& g() {
     static State* state = new State; // never destroyed: exit_process skips destructors
     return *state;
+}
+
+// Written by the signal handler, read by the main thread and the signal watcher.
+std::atomic<int> g_end_signal{0};
+std::atomic<bool> g_next_clip{false};
+std::atomic<bool> g_end_in_handler{false}; // hack mode: the handler itself ends the run
+int g_signal_pipe[2] = {-1, -1};
+
+void on_signal(int sig) {
+    int saved = errno;
+    if (sig == SIGUSR1) {
+        g_next_clip = true;
+    } else if (g_end_in_handler || g_end_signal.exchange(sig) != 0) {
+        _exit(0);
+    }
+    char byte = static_cast<char>(sig);
+    [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Wakes whatever the main thread waits in when a signal has come, and forces an end that
+// the program did not finish in time.
+void watch_signals() {
+    State& s = g();
+    for (;;) {
+        char byte = 0;
+        ssize_t n = read(g_signal_pipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        s.sleep_cv.notify_all();
+        if (s.display)
+            s.display->wake();
+        if (byte != SIGUSR1) {
+            std::this_thread::sleep_for(kEndGrace);
+            _exit(0);
+        }
+    }
+}
+
+void catch_signals(bool end_in_handler) {
+    g_end_in_handler = end_in_handler;
+    if (pipe2(g_signal_pipe, O_CLOEXEC) != 0)
+        return;
+    fcntl(g_signal_pipe[1], F_SETFL, O_NONBLOCK);
+    std::thread(watch_signals).detach();
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+        sigaction(sig, &sa, nullptr);
+}
+
+// Hands a signal's request to the program, on the main thread. True when it did.
+bool deliver_signals() {
+    State& s = g();
+    bool delivered = false;
+    if (g_end_signal.load() != 0 && !s.end_delivered) {
+        s.end_delivered = true;
+        if (!s.on_end)
+            exit_process(0);
+        s.on_end();
+        delivered = true;
+    }
+    if (g_next_clip.exchange(false) && s.on_next) {
+        s.on_next();
+        delivered = true;
+    }
+    return delivered;
 }
 
 uint16_t button_vk(MouseButton b) {
@@ -300,17 +383,24 @@ bool start(const Options& options) {
         std::exit(2);
     }
 
+    // A screen saver never keeps the desktop awake (SDL would inhibit the desktop's own
+    // saver and report user activity), and the host catches the signals itself.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+
     int width = options.screen_width, height = options.screen_height;
     if (!options.headless) {
         std::string error;
-        s.display = open_sdl_display(options, &error);
+        s.display =
+            options.hack ? open_foreign_window(options, &error) : open_sdl_display(options, &error);
         if (!s.display) {
             std::fprintf(stderr, "vantle: %s\n", error.c_str());
             return false;
         }
         width = s.display->width();
         height = s.display->height();
-        audio_use_device(true);
+        // Several monitors, a locked screen: a hack is silent unless asked.
+        audio_use_device(!options.hack || options.sound);
     }
     s.virtual_clock = options.headless && !options.realtime;
     s.script_active = options.headless || !options.events_file.empty();
@@ -327,7 +417,13 @@ bool start(const Options& options) {
     s.origin = SteadyClock::now();
     s.virtual_now = 0;
     mark_dirty(0, 0, width, height);
+    catch_signals(options.hack);
     return true;
+}
+
+void set_signal_handlers(std::function<void()> on_end, std::function<void()> on_next) {
+    g().on_end = std::move(on_end);
+    g().on_next = std::move(on_next);
 }
 
 namespace {
@@ -360,8 +456,9 @@ void exit_process(int status) {
     TraceLine("exit").num("status", status);
     trace_close();
     audio_shutdown();
-    if (s.display)
-        s.display->close();
+    // The display goes with the process: the X server takes its windows away as the
+    // connection closes, at once, where closing them through SDL first waits up to 100 ms
+    // for a window manager that may not be there (a signal's end must be prompt).
     std::fflush(nullptr);
     std::_Exit(status);
 }
@@ -425,6 +522,7 @@ int64_t file_clock_ns() {
 
 void let_time_pass(uint32_t ms) {
     State& s = g();
+    deliver_signals();
     if (!s.virtual_clock)
         return;
     uint32_t now = now_ms();
@@ -450,6 +548,8 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out) {
     for (;;) {
         if (s.display)
             s.display->pump(0);
+        if (deliver_signals())
+            return false; // the caller looks at what the program made of it
         if (take(out))
             return true;
         if (run_due_command(true))
@@ -470,7 +570,10 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out) {
         } else if (s.display) {
             s.display->pump(wake == kForever ? kForever : wake - now);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(wake - now));
+            std::unique_lock lock(s.sleep_mutex);
+            s.sleep_cv.wait_for(lock, std::chrono::milliseconds(wake - now), [] {
+                return (g_end_signal.load() != 0 && !g().end_delivered) || g_next_clip.load();
+            });
         }
     }
 }
@@ -487,6 +590,7 @@ bool poll_event(InputEvent* out) {
             s.last_pump = now;
         }
     }
+    deliver_signals();
     if (take(out))
         return true;
     while (run_due_command(false))

@@ -44,18 +44,26 @@ struct Options {
     std::string screenshot_file; // --screenshot
     std::string trace_file;      // --trace
     std::string command_line;    // what follows the host options, joined by spaces
-    // Set when started as an XScreenSaver hack: "root" (-root, --root), "window"
-    // (-window) or the id given to -window-id / --window-id (or $XSCREENSAVER_WINDOW).
-    // Recorded only; it changes nothing else.
-    std::string hack_window;
+    // Hack mode: drawing into a window another program owns (a screen-saver daemon's,
+    // a locker's, a settings program's preview), switched on by -root, -window-id ID
+    // (anywhere on the line, single or double dash) or $XSCREENSAVER_WINDOW. No window,
+    // input, grab or pointer of our own; the module's command line defaults to /s.
+    bool hack = false;
+    unsigned long hack_window = 0; // its X id; 0: the root window of the default screen
+    bool own_window = false;       // -window: the hack conventions' "a window of its own"
+    bool sound = false;            // --sound: sound in hack mode, which is silent otherwise
 };
 
 // Parses argv. On --help prints the options and returns std::nullopt with *exit_status 0;
 // on a bad option prints one line to stderr and returns std::nullopt with *exit_status 2.
-// Host options come first; `--` ends them, and so does the first argument that does not
-// start with `--` (other than the reserved hack options -root, -window, -window-id ID).
-// Everything after is the module's command line, joined by single spaces. Both
-// `--opt VALUE` and `--opt=VALUE` are accepted; --data and --drive paths become absolute.
+// First the screen-saver hack conventions are taken out wherever they stand (also after
+// `--`, where a settings program appends them): -root, -window-id ID, -window and the
+// ignored -fps, -no-fps, -mono, -install, -noinstall, -visual V, each with one dash or
+// two. Then host options come first; `--` ends them, and so does the first argument that
+// does not start with `--`. Everything after is the module's command line, joined by
+// single spaces; with -root, -window-id, $XSCREENSAVER_WINDOW or -window an empty one
+// becomes "/s". Both `--opt VALUE` and `--opt=VALUE` are accepted; --data and --drive
+// paths become absolute. A window id is hex (0x60000F) or decimal (4194306).
 std::optional<Options> parse_command_line(int argc, char** argv, int* exit_status);
 
 // The options in force (valid after start()).
@@ -67,10 +75,23 @@ const Options& options();
 // that cannot be created, is reported in one line and the process exits 2 at once.
 bool start(const Options& options);
 
-// Ends the run: writes --screenshot, the trace's "exit" line, closes the display and
+// Ends the run: writes --screenshot, the trace's "exit" line, ends the audio and
 // exits the process with `status`. Never returns. Static destructors do not run (the
 // run may end from inside a nested wait), so callers finish their own work first.
 [[noreturn]] void exit_process(int status);
+
+// ---- Signals --------------------------------------------------------------------------
+
+// From start() on the host catches SIGTERM, SIGINT and SIGHUP (end the run) and SIGUSR1
+// (go on to the next clip). In hack mode an ending signal ends the process at once, in
+// the handler, with status 0: the window drawn into may already be gone, so nothing is
+// left to finish. So does a second ending signal in any mode. Otherwise the request is
+// handed to `on_end` on the main thread, from the next wait_event, poll_event or
+// let_time_pass (a wait then returns as if its deadline had come), so that the program
+// closes as it would on its own; a run still there 3 s later is ended. With no `on_end`
+// the run ends there with status 0. SIGUSR1 calls `on_next` the same way; without one
+// it does nothing. Either may be empty.
+void set_signal_handlers(std::function<void()> on_end, std::function<void()> on_next);
 
 // ---- Screen ---------------------------------------------------------------------------
 

@@ -42,11 +42,17 @@ public:
     virtual void set_title(const std::string& utf8) = 0;
     virtual void set_icon(const uint32_t* argb, int width, int height) = 0;
     virtual void close() = 0;
+    // Makes a pump that waits return soon. Called from another thread (a signal came).
+    virtual void wake() {}
 };
 
 // Opens the SDL window for `options` (the screen size comes from --screen or the
 // display). On failure returns null with a one-line reason in *error.
 std::unique_ptr<Display> open_sdl_display(const Options& options, std::string* error);
+
+// The X presenter for a window another program owns (hack mode): draws into it and
+// nothing else. On failure returns null with a one-line reason in *error.
+std::unique_ptr<Display> open_foreign_window(const Options& options, std::string* error);
 
 // Input from a backend or the script. Mouse positions are clamped to the screen and the
 // clip rectangle; a button event at a new position is preceded by a MouseMove. Key

@@ -29,10 +29,63 @@ constexpr const char* kHelp[] = {
     "--events FILE         run the automation script FILE",
     "--screenshot FILE     at the end of the run, write the screen as PNG",
     "--trace FILE          write what the platform observed as JSON lines",
+    "--sound               in hack mode, play the clips' sound (silent there otherwise)",
     "--help                show these options",
     "--version             show the version",
     "--                    end of host options; the rest is the module's command line",
+    "-root, -window-id ID  hack mode: draw into the root window or window ID (hex or",
+    "                      decimal; also $XSCREENSAVER_WINDOW), anywhere on the line",
+    "-window               a window of its own; -fps -mono -install -visual V: ignored",
 };
+
+// The hack conventions of X screen savers, taken with one leading dash or two.
+enum class HackWord { None, Root, WindowId, Window, Ignored, IgnoredWithValue };
+
+HackWord hack_word(std::string_view name) {
+    if (name.rfind("--", 0) == 0)
+        name.remove_prefix(2);
+    else if (name.rfind("-", 0) == 0)
+        name.remove_prefix(1);
+    else
+        return HackWord::None;
+    if (name == "root")
+        return HackWord::Root;
+    if (name == "window-id")
+        return HackWord::WindowId;
+    if (name == "window")
+        return HackWord::Window;
+    if (name == "fps" || name == "no-fps" || name == "mono" || name == "install" ||
+        name == "noinstall")
+        return HackWord::Ignored;
+    if (name == "visual")
+        return HackWord::IgnoredWithValue;
+    return HackWord::None;
+}
+
+// An X window id as screen-saver daemons and lockers pass it: hex with 0x, or decimal.
+bool parse_window_id(std::string_view s, unsigned long* out) {
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        base = 16;
+    }
+    if (s.empty() || s.size() > 8 + (base == 10 ? 2 : 0))
+        return false;
+    unsigned long long v = 0;
+    for (char c : s) {
+        int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                : base == 16 && std::isxdigit(static_cast<unsigned char>(c))
+                    ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                    : -1;
+        if (d < 0)
+            return false;
+        v = v * base + d;
+    }
+    if (v == 0 || v > 0xFFFFFFFFull)
+        return false; // X ids are 29-bit; 0 is None
+    *out = static_cast<unsigned long>(v);
+    return true;
+}
 
 std::string default_data_dir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -92,14 +145,63 @@ bool parse_drive(const std::string& value, DriveMapping* d) {
 std::optional<Options> parse_command_line(int argc, char** argv, int* exit_status) {
     Options o;
     o.data_dir = default_data_dir();
-    if (const char* w = std::getenv("XSCREENSAVER_WINDOW"); w && *w)
-        o.hack_window = w;
 
     auto fail = [&](const std::string& message) -> std::optional<Options> {
         std::fprintf(stderr, "vantle: %s (try --help)\n", message.c_str());
         *exit_status = 2;
         return std::nullopt;
     };
+
+    // The hack conventions first, wherever they stand.
+    bool root = false;
+    std::string window_id;
+    std::vector<char*> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view name = arg, value;
+        bool has_value = false;
+        if (auto eq = arg.find('='); eq != std::string_view::npos && arg.rfind("-", 0) == 0) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            has_value = true;
+        }
+        HackWord word = hack_word(name);
+        if (word == HackWord::None ||
+            (has_value && word != HackWord::WindowId && word != HackWord::IgnoredWithValue)) {
+            args.push_back(argv[i]);
+            continue;
+        }
+        if (word == HackWord::WindowId || word == HackWord::IgnoredWithValue) {
+            if (!has_value) {
+                if (i + 1 >= argc)
+                    return fail("option '" + std::string(name) + "' needs a value");
+                value = argv[++i];
+            }
+            if (word == HackWord::WindowId)
+                window_id = value;
+        } else if (word == HackWord::Root) {
+            root = true;
+        } else if (word == HackWord::Window) {
+            o.own_window = true;
+        }
+    }
+    const char* env_window = std::getenv("XSCREENSAVER_WINDOW");
+    if (window_id.empty() && env_window && *env_window && !o.own_window)
+        window_id = env_window;
+    if (!window_id.empty()) {
+        if (!parse_window_id(window_id, &o.hack_window))
+            return fail("bad window id '" + window_id + "' (want hex 0x... or decimal)");
+        o.hack = true;
+    } else if (root) {
+        o.hack = true; // the root window
+    }
+    if (o.own_window) {
+        o.hack = false;
+        o.hack_window = 0;
+        o.windowed = true;
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
 
     int i = 1;
     for (; i < argc; ++i) {
@@ -108,15 +210,7 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             ++i;
             break;
         }
-        if (arg == "-root" || arg == "--root") {
-            o.hack_window = "root";
-            continue;
-        }
-        if (arg == "-window") {
-            o.hack_window = "window";
-            continue;
-        }
-        if (arg.rfind("--", 0) != 0 && arg != "-window-id")
+        if (arg.rfind("--", 0) != 0)
             break; // the module's command line starts here
 
         std::string name = arg, value;
@@ -128,8 +222,7 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         }
         auto needs_value = [](const std::string& n) {
             return n == "--data" || n == "--drive" || n == "--screen" || n == "--scale" ||
-                   n == "--events" || n == "--screenshot" || n == "--trace" || n == "--window-id" ||
-                   n == "-window-id" || n == "--renderer";
+                   n == "--events" || n == "--screenshot" || n == "--trace" || n == "--renderer";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -194,8 +287,8 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             o.screenshot_file = value;
         } else if (name == "--trace") {
             o.trace_file = value;
-        } else if (name == "--window-id" || name == "-window-id") {
-            o.hack_window = value;
+        } else if (name == "--sound") {
+            o.sound = true;
         } else {
             return fail("unknown option '" + name + "'");
         }
@@ -205,6 +298,8 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             o.command_line += ' ';
         o.command_line += argv[i];
     }
+    if (o.command_line.empty() && (o.hack || o.own_window))
+        o.command_line = "/s";
     *exit_status = 0;
     return o;
 }

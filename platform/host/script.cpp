@@ -93,13 +93,17 @@ bool parse_script(std::string_view text, std::string_view file_name, Script* out
             line.remove_suffix(1);
 
         std::string_view rest;
-        std::string command = lower(first_word(line, &rest));
+        const std::string_view word = first_word(line, &rest);
+        std::string command = lower(word);
         if (command.empty() || command[0] == '#')
             continue;
 
         ScriptCommand c;
         if (command == "type") {
-            // The rest of the line is typed as it stands, '#' and trailing blanks included.
+            // The rest of the line after the one blank that ends the word is typed as it
+            // stands: leading and trailing blanks and '#' included.
+            const size_t end = static_cast<size_t>(word.data() - line.data()) + word.size();
+            rest = end + 1 < line.size() ? line.substr(end + 1) : std::string_view();
             if (rest.empty())
                 return fail("'type' needs text");
             if (!utf8_to_cp1252(rest, &c.text))

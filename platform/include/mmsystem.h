@@ -28,8 +28,8 @@ using YIELDPROC = UINT (*)(MCIDEVICEID wDeviceID, DWORD_PTR dwYieldData);
 // ---- Functions -------------------------------------------------------------------------
 
 // Sends a command to an open device (or MCI_OPEN with id 0, or MCI_ALL_DEVICE_ID for
-// MCI_CLOSE). dwParam1 holds the flags, dwParam2 points at the command's parameter block
-// (0 when the command takes none). Returns 0 or an MCIERR_ code.
+// MCI_CLOSE and MCI_STOP). dwParam1 holds the flags, dwParam2 points at the command's parameter
+// block (0 when the command takes none). Returns 0 or an MCIERR_ code.
 DWORD mciSendCommand(UINT wDeviceID, UINT uMessage, DWORD dwParam1, DWORD_PTR dwParam2);
 
 // Sends a command string such as "open C:\CLIPS\SURF.AVI type avivideo alias surf",

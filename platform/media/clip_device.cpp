@@ -403,6 +403,9 @@ private:
         stop_ = false;
         aborted_ = false;
         decoder_->set_audio_enabled(s.sound);
+        if (s.show_video) {
+            set_frame_size();
+        }
         decoder_->seek(from);
         if (s.sound && !stream_) {
             rate_ = decoder_->audio_rate();
@@ -632,46 +635,69 @@ private:
         return r;
     }
 
-    // Scales the current frame for the destination and draws it into the window.
-    void draw_frame() {
+    struct Layout {
+        int dw = 0, dh = 0; // the drawn area: the destination, or the clip's own size
+        int fw = 0, fh = 0; // the picture inside it, centred
+    };
+
+    // Where a frame is drawn now; false when it is not drawn at all.
+    bool layout(Layout* l) const {
         if (!video_on_ || !hwnd_ || !IsWindow(hwnd_) || !decoder_ || !decoder_->has_video()) {
-            scaled_valid_ = false;
-            return;
+            return false;
         }
         RECT d = destination();
-        int dw = d.right - d.left;
-        int dh = d.bottom - d.top;
-        if (!stretch_) {
-            dw = decoder_->width();
-            dh = decoder_->height();
-        }
-        if (dw <= 0 || dh <= 0 || dw > kMaxDrawSide || dh > kMaxDrawSide) {
-            scaled_valid_ = false;
-            return;
+        l->dw = stretch_ ? d.right - d.left : decoder_->width();
+        l->dh = stretch_ ? d.bottom - d.top : decoder_->height();
+        if (l->dw <= 0 || l->dh <= 0 || l->dw > kMaxDrawSide || l->dh > kMaxDrawSide) {
+            return false;
         }
         // Kept proportions: the picture centred in the destination, black bars around.
-        int fw = dw, fh = dh;
+        l->fw = l->dw;
+        l->fh = l->dh;
         double aspect = decoder_->display_aspect();
         if (stretch_ && keep_aspect_ && aspect > 0) {
-            fh = static_cast<int>(std::lround(dw / aspect));
-            if (fh > dh) {
-                fh = dh;
-                fw = static_cast<int>(std::lround(dh * aspect));
+            l->fh = static_cast<int>(std::lround(l->dw / aspect));
+            if (l->fh > l->dh) {
+                l->fh = l->dh;
+                l->fw = static_cast<int>(std::lround(l->dh * aspect));
             }
-            fw = std::clamp(fw, 1, dw);
-            fh = std::clamp(fh, 1, dh);
+            l->fw = std::clamp(l->fw, 1, l->dw);
+            l->fh = std::clamp(l->fh, 1, l->dh);
         }
-        scaled_.resize(size_t(dw) * dh);
-        if (fw != dw || fh != dh) {
-            std::fill(scaled_.begin(), scaled_.end(), 0u);
+        return true;
+    }
+
+    // Tells the decoder the size frames are drawn at, so that it scales each one as it
+    // is decoded and keeps nothing larger.
+    void set_frame_size() {
+        Layout l;
+        if (layout(&l)) {
+            decoder_->set_frame_size(l.fw, l.fh);
+        } else if (decoder_) {
+            decoder_->set_frame_size(0, 0);
         }
-        uint32_t* at = scaled_.data() + size_t((dh - fh) / 2) * dw + (dw - fw) / 2;
-        if (!decoder_->scale_to(at, fw, fh, dw)) {
+    }
+
+    // Scales the current frame for the destination and draws it into the window.
+    void draw_frame() {
+        Layout l;
+        if (!layout(&l)) {
             scaled_valid_ = false;
             return;
         }
-        scaled_w_ = dw;
-        scaled_h_ = dh;
+        scaled_.resize(size_t(l.dw) * l.dh);
+        if (l.fw != l.dw || l.fh != l.dh) {
+            std::fill(scaled_.begin(), scaled_.end(), 0u);
+        }
+        uint32_t* at = scaled_.data() + size_t((l.dh - l.fh) / 2) * l.dw + (l.dw - l.fw) / 2;
+        if (!decoder_->scale_to(at, l.fw, l.fh, l.dw)) {
+            // The destination changed since this frame was decoded: the next one fits.
+            set_frame_size();
+            scaled_valid_ = false;
+            return;
+        }
+        scaled_w_ = l.dw;
+        scaled_h_ = l.dh;
         scaled_valid_ = true;
         redraw();
     }

@@ -14,18 +14,22 @@ extern "C" {
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace media {
 
 namespace {
 
-constexpr int kMaxDecodeErrors = 64;              // failed packets in a row before giving up
-constexpr int kMaxFrameSide = 8192;               // pixels; larger claims are damage
-constexpr double kDefaultFrameRate = 15;          // frames per second when the file does not say
-constexpr int kDefaultAudioRate = 44100;          // Hz, when the source rate is unusable
-constexpr int64_t kProbeSize = 4 << 20;           // bytes read to find the streams
-constexpr int64_t kMaxCountedFileSize = 32 << 20; // bytes; larger files are not counted
-constexpr int64_t kMpegSeekLeadMs = 1000;         // an MPEG seek starts this much early
+constexpr int kMaxDecodeErrors = 64;               // failed packets in a row before giving up
+constexpr int kMaxFrameSide = 8192;                // pixels; larger claims are damage
+constexpr double kDefaultFrameRate = 15;           // frames per second when the file does not say
+constexpr int kDefaultAudioRate = 44100;           // Hz, when the source rate is unusable
+constexpr int64_t kProbeSize = 4 << 20;            // bytes read to find the streams
+constexpr int64_t kMaxCountedFileSize = 32 << 20;  // bytes; larger files are not counted
+constexpr int64_t kMpegSeekLeadMs = 1000;          // an MPEG seek starts this much early
+constexpr int64_t kThreadPictureBudget = 80 << 20; // bytes of pictures decoding threads hold
+constexpr int64_t kPicturesPerThread = 3;          // pictures one frame thread holds
+constexpr int kMaxDecodeThreads = 4;
 // Timing that no real clip has: a declared rate below this (frames per second), or a
 // picture due this long after the one before it or after the stated length (ms). Such
 // timing comes from damage and would hold the screen on one picture for hours.
@@ -56,9 +60,19 @@ AVCodecContext* open_codec(AVStream* st, bool video) {
     }
     ctx->pkt_timebase = st->time_base;
     // Clips of this size decode far faster than real time on one core; more threads
-    // only add latency and CPU overhead. Large clips may use the machine.
-    bool small = st->codecpar->width * st->codecpar->height <= 720 * 576;
-    ctx->thread_count = (video && !small) ? 0 : 1;
+    // only add latency and CPU overhead. Larger clips use frame threads, each of which
+    // holds pictures of its own: their number, bounded by a budget of picture memory,
+    // is what the memory of a large clip comes to (a 4K clip gets two).
+    int64_t picture = int64_t(st->codecpar->width) * st->codecpar->height * 3 / 2;
+    int threads = 1;
+    if (video && st->codecpar->width * st->codecpar->height > 720 * 576) {
+        int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = static_cast<int>(std::clamp<int64_t>(
+            kThreadPictureBudget / std::max<int64_t>(picture * kPicturesPerThread, 1), 1,
+            std::min(kMaxDecodeThreads, cores)));
+    }
+    ctx->thread_count = threads;
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(ctx, codec, nullptr) < 0) {
         avcodec_free_context(&ctx);
         return nullptr;
@@ -81,6 +95,10 @@ struct Decoder::Impl {
     bool have_vframe = false;
     SwsContext* sws = nullptr;
     SwrContext* swr = nullptr;
+    int out_w = 0; // set_frame_size: pictures are scaled to this as they are decoded
+    int out_h = 0;
+    std::vector<uint32_t> out;
+    bool have_out = false;
     int out_rate = kDefaultAudioRate;
 
     int width = 0;
@@ -102,6 +120,9 @@ struct Decoder::Impl {
     int64_t skip_until = -1; // drop output before this time (after a seek)
     int64_t last_vms = -1;
     int64_t next_ams = 0;
+
+    // Scales picture f to w x h XRGB at dst; false on a scaler error.
+    bool scale(AVFrame* f, uint32_t* dst, int w, int h, int stride);
 
     ~Impl() {
         sws_freeContext(sws);
@@ -130,6 +151,7 @@ struct Decoder::Impl {
         ended = false;
         errors = 0;
         have_vframe = false;
+        have_out = false;
         last_vms = -1;
         next_ams = 0;
     }
@@ -336,6 +358,8 @@ bool Decoder::reopen() {
         return false;
     }
     impl_ = std::move(fresh->impl_);
+    impl_->out_w = out_w_;
+    impl_->out_h = out_h_;
     return true;
 }
 
@@ -412,6 +436,13 @@ Decoder::Kind Decoder::next() {
                 av_frame_unref(d.vframe);
                 av_frame_move_ref(d.vframe, d.scratch);
                 d.have_vframe = true;
+                if (d.out_w > 0) {
+                    // Scaled at once, and the decoded picture goes back to the decoder.
+                    d.out.resize(size_t(d.out_w) * d.out_h);
+                    d.have_out = d.scale(d.vframe, d.out.data(), d.out_w, d.out_h, d.out_w);
+                    av_frame_unref(d.vframe);
+                    d.have_vframe = false;
+                }
                 d.errors = 0;
                 frame_ms_ = ms;
                 return Kind::Video;
@@ -504,23 +535,46 @@ Decoder::Kind Decoder::next() {
     return Kind::End;
 }
 
-bool Decoder::scale_to(uint32_t* dst, int width, int height, int stride) {
-    Impl& d = *impl_;
-    if (!d.have_vframe || !dst || width <= 0 || height <= 0 || stride < width) {
-        return false;
-    }
-    AVFrame* f = d.vframe;
+bool Decoder::Impl::scale(AVFrame* f, uint32_t* dst, int w, int h, int stride) {
     // Enlarging: the fast bilinear filter looks the same and costs a third. Reducing:
     // the full filter, which averages the pixels a target pixel covers.
-    int flags = (width >= f->width && height >= f->height) ? SWS_FAST_BILINEAR : SWS_BILINEAR;
-    d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                 width, height, AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr);
-    if (!d.sws) {
+    int flags = (w >= f->width && h >= f->height) ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+    sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w,
+                               h, AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr);
+    if (!sws) {
         return false;
     }
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, nullptr};
     int strides[4] = {stride * 4, 0, 0, 0};
-    return sws_scale(d.sws, f->data, f->linesize, 0, f->height, planes, strides) == height;
+    return sws_scale(sws, f->data, f->linesize, 0, f->height, planes, strides) == h;
+}
+
+void Decoder::set_frame_size(int width, int height) {
+    bool on = width > 0 && height > 0;
+    out_w_ = on ? width : 0;
+    out_h_ = on ? height : 0;
+    if (impl_->out_w != out_w_ || impl_->out_h != out_h_) {
+        impl_->have_out = false;
+    }
+    impl_->out_w = out_w_;
+    impl_->out_h = out_h_;
+}
+
+bool Decoder::scale_to(uint32_t* dst, int width, int height, int stride) {
+    Impl& d = *impl_;
+    if (!dst || width <= 0 || height <= 0 || stride < width) {
+        return false;
+    }
+    if (d.have_vframe) {
+        return d.scale(d.vframe, dst, width, height, stride);
+    }
+    if (!d.have_out || width != d.out_w || height != d.out_h) {
+        return false;
+    }
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(d.out.data() + size_t(y) * width, width, dst + size_t(y) * stride);
+    }
+    return true;
 }
 
 } // namespace media

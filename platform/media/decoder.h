@@ -56,8 +56,14 @@ public:
 
     // The presentation time of the last video frame, from the start of the clip.
     int64_t frame_time_ms() const { return frame_ms_; }
+    // The size the pictures are wanted at (0 x 0: none). Set, each picture is scaled
+    // as soon as it is decoded and the decoded picture is released at once, so a large
+    // clip holds one small picture instead of one at its own size; scale_to then gives
+    // that size only.
+    void set_frame_size(int width, int height);
     // Scales the last video frame into `dst` (0x00RRGGBB pixels, `stride` pixels a row)
-    // at width x height. False without a frame or on a scaler error.
+    // at width x height. False without a frame or on a scaler error, and for another
+    // size than set_frame_size's while one is set.
     bool scale_to(uint32_t* dst, int width, int height, int stride);
 
     // The last audio block: interleaved stereo 16-bit samples.
@@ -81,6 +87,8 @@ private:
     std::vector<int16_t> audio_;
     bool audio_enabled_ = true;
     bool video_enabled_ = true;
+    int out_w_ = 0;
+    int out_h_ = 0;
 };
 
 } // namespace media

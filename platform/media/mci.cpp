@@ -268,7 +268,7 @@ DWORD send_command(UINT wDeviceID, UINT uMessage, DWORD dwParam1, DWORD_PTR dwPa
         id = 0;
         rc = do_open(dwParam1, dwParam2, &type, &arg, &id);
         has_arg = !arg.empty(); // a device opened without a file has no argument
-    } else if (wDeviceID == MCI_ALL_DEVICE_ID && uMessage == MCI_CLOSE) {
+    } else if (wDeviceID == MCI_ALL_DEVICE_ID && (uMessage == MCI_CLOSE || uMessage == MCI_STOP)) {
         type = "all";
         std::vector<std::shared_ptr<Entry>> all;
         for (auto& [i, e] : state().devices) {
@@ -278,7 +278,11 @@ DWORD send_command(UINT wDeviceID, UINT uMessage, DWORD dwParam1, DWORD_PTR dwPa
         }
         for (auto& e : all) {
             UINT c = MCI_NOTIFY_SUCCESSFUL;
-            do_close(e, dwParam1 & ~MCI_NOTIFY, 0, &c);
+            if (uMessage == MCI_CLOSE) {
+                do_close(e, dwParam1 & ~MCI_NOTIFY, 0, &c);
+            } else {
+                e->device->command(MCI_STOP, dwParam1 & ~MCI_NOTIFY, 0, &c);
+            }
         }
     } else {
         std::shared_ptr<Entry> e = entry_of(wDeviceID);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/host.h"
@@ -71,9 +72,14 @@ private:
 };
 
 int run_saver() {
-    SaverLock lock;
-    if (!lock.acquired() || FindWindow(kSaverClass, nullptr))
-        return 0;
+    // A daemon runs one saver per monitor, each on its own screen and window: neither
+    // the lock nor the window check applies to them.
+    std::optional<SaverLock> lock;
+    if (!hack_mode()) {
+        lock.emplace();
+        if (!lock->acquired() || FindWindow(kSaverClass, nullptr))
+            return 0;
+    }
 
     auto proc = reinterpret_cast<WNDPROC>(ScreenSaverExport(kScreenSaverProcExport));
     if (!proc)

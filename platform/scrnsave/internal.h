@@ -10,6 +10,16 @@ namespace scrnsave {
 // Records where the mouse was when the saver started (the reference of the 3-pixel rule).
 void reset_saver_state(POINT ptStart);
 
+// Hands the host's signals to the module: an ending signal ends the saver without asking
+// for its password (who may signal the process may end it) and a configuration as
+// Cancel would (every dialog ends, nothing is saved); SIGUSR1 stops the clip that plays,
+// so that the saver goes on to its next one.
+void catch_signals();
+
+// Hack mode: the saver draws into a window another program owns, which also does the
+// locking and the asking for passwords. Only that program ends the saver, by a signal.
+bool hack_mode();
+
 // Registers a plain dialog class under a template's class name when no one has
 // registered that class yet (the program registers its own dialog windows).
 void ensure_dialog_class(LPCSTR lpszClassName, UINT style);

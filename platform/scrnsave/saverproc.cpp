@@ -4,6 +4,9 @@
 // first when the flag is set.
 #include <cstdlib>
 
+#include <mmsystem.h>
+
+#include "host/host.h"
 #include "internal.h"
 
 namespace {
@@ -20,8 +23,14 @@ struct SaverState {
 
 SaverState g_saver;
 
+// Posted to the saver window when the next clip is asked for (SIGUSR1).
+UINT next_clip_message() {
+    static const UINT msg = RegisterWindowMessage("ScreenSaverNextClip");
+    return msg;
+}
+
 void end_saver(HWND hWnd) {
-    if (g_saver.bAsking || g_saver.bEnding)
+    if (g_saver.bAsking || g_saver.bEnding || scrnsave::hack_mode())
         return;
     g_saver.bAsking = true;
     const bool ok = scrnsave::verify_password(hWnd);
@@ -48,7 +57,29 @@ void reset_saver_state(POINT ptStart) {
     g_saver.bHaveStart = true;
 }
 
+bool hack_mode() {
+    return host::options().hack;
+}
+
+void catch_signals() {
+    auto end = [] {
+        if (hMainWindow != 0 && IsWindow(hMainWindow)) {
+            g_saver.bEnding = true; // no password: the close goes through at once
+            PostMessage(hMainWindow, WM_CLOSE, 0, 0);
+        } else {
+            PostQuitMessage(0); // every modal loop ends, and the module with them
+        }
+    };
+    auto next = [] {
+        if (hMainWindow != 0 && IsWindow(hMainWindow))
+            PostMessage(hMainWindow, next_clip_message(), 0, 0);
+    };
+    host::set_signal_handlers(end, next);
+}
+
 bool verify_password(HWND hWnd) {
+    if (hack_mode())
+        return true; // the daemon or the locker has asked
     if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile))
         return true;
     if (!password_is_set())
@@ -106,9 +137,9 @@ LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         break;
     case WM_CLOSE:
-        // A close this procedure did not post (the display's close request: the window
-        // system, Ctrl+C or SIGTERM) asks to end the saver as input does, so a protected
-        // saver still asks for its password first.
+        // A close this procedure did not post (the window system's close request) asks
+        // to end the saver as input does, so a protected saver still asks for its
+        // password first. Signals end it through catch_signals.
         if (!g_saver.bEnding) {
             end_saver(hWnd);
             return 0;
@@ -125,6 +156,11 @@ LRESULT DefScreenSaverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     default:
+        if (msg == next_clip_message() && msg != 0) {
+            // The clip that plays stops as if it had ended; the saver goes on to the next.
+            mciSendCommand(MCI_ALL_DEVICE_ID, MCI_STOP, 0, 0);
+            return 0;
+        }
         break;
     }
     return DefWindowProc(hWnd, msg, wParam, lParam);

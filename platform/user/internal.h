@@ -97,6 +97,11 @@ void move_subtree(Window* w, int dx, int dy);
 void frame_sizes(DWORD style, DWORD exstyle, bool has_parent_child, int* l, int* t, int* r, int* b);
 gdi::Rect caption_rect(const Window* w); // screen, empty if none
 gdi::Rect sysmenu_rect(const Window* w);
+// Runs the window menu of the system-menu box (sysmenu.cpp); the chosen SC_ command or 0.
+UINT run_system_menu(HWND owner);
+// The move that the window menu's Move starts: arrow keys and the pointer, Enter or a
+// click to end, Escape to put the window back.
+void keyboard_move(HWND h);
 
 // Sending with the hooks.
 LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -104,6 +109,9 @@ LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // ---- Painting (painting.cpp) ------------------------------------------------------------
 
 gdi::Region vis_region(const Window* w, bool client, bool clip_children);
+// Adds the region (screen) to the update regions of the visible children under it, and
+// theirs in turn where they do not clip their children.
+void reinvalidate_children(Window* w, const gdi::Region& rgn);
 // Adds / removes a screen-coordinate region to a window's update region (clipped to the
 // window); with children per RedrawWindow's rules.
 void invalidate_screen(Window* w, const gdi::Region& rgn, bool erase, bool frame, bool children);

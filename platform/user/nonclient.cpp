@@ -376,6 +376,10 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             ShowWindow(h, SW_RESTORE);
             break;
         case SC_MOVE: {
+            if ((wp & 0x000F) != HTCAPTION) {
+                keyboard_move(h); // from the window menu
+                break;
+            }
             POINT p{static_cast<INT>(static_cast<int16_t>(LOWORD(lp))),
                     static_cast<INT>(static_cast<int16_t>(HIWORD(lp)))};
             move_loop(h, p);
@@ -395,13 +399,21 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_NCLBUTTONDOWN:
         if (wp == HTSYSMENU) {
-            // No menu to open: the system menu's Close is what a click on its box does.
-            SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, lp);
+            // A press on the box opens the window menu; the second press of a double click
+            // chooses Close.
+            if (UINT command = run_system_menu(h); command != 0 && IsWindow(h)) {
+                SendMessage(h, WM_SYSCOMMAND, command, 0);
+            }
         } else if (wp == HTCAPTION) {
             Window* top = top_level_of(w);
             if (top != nullptr && top->hwnd == h) {
                 SendMessage(h, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
             }
+        }
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        if (wp == HTSYSMENU) {
+            SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
     case WM_CTLCOLOR:

@@ -160,6 +160,25 @@ void validate_screen(Window* w, const gdi::Region& rgn, bool children) {
     }
 }
 
+void reinvalidate_children(Window* w, const gdi::Region& rgn) {
+    for (HWND c : w->children) {
+        Window* cw = win(c);
+        if (cw == nullptr || !is_visible(cw)) {
+            continue;
+        }
+        gdi::Region part = rgn;
+        part.intersect(cw->wr);
+        if (part.empty()) {
+            continue;
+        }
+        cw->update.unite(part);
+        cw->erase = true;
+        if (!(cw->style & WS_CLIPCHILDREN)) {
+            reinvalidate_children(cw, part);
+        }
+    }
+}
+
 void expose(const gdi::Region& rgn) {
     if (rgn.empty()) {
         return;
@@ -581,6 +600,11 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
     w->update.clear();
     w->erase = false;
     w->internal_paint = false;
+    if (!(w->style & WS_CLIPCHILDREN)) {
+        // This paint covers the children under it; one that painted already (a focus change
+        // can paint it at once, before its parent) must paint again on top.
+        reinvalidate_children(w, u);
+    }
     HDC dc = make_dc(h, false, (w->style & WS_CLIPCHILDREN) != 0, &u, false);
     note_drawing(h);
     ps->hdc = dc;

@@ -441,3 +441,109 @@ TEST(Backdrops, AFastDragStaysInsideThePreview) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartUp, AClickOrAKeyEndsThePictureEarly) {
+    for (const char* input : {"key SPACE\n", "click 300 200\n"}) {
+        Editor s;
+        s.editor(std::string("wait 1000\n") + input + "wait 500\nkey ESCAPE\n");
+        EXPECT_EQ(s.result.status, 0) << input << s.result.err;
+        const shell_test::Event* editor = s.editor_window();
+        ASSERT_NE(editor, nullptr) << input << s.trace_text;
+        EXPECT_EQ(editor->num("t"), 1000) << input;
+    }
+}
+
+// Escape and Enter end the preview as Done does: the next Escape ends the editor.
+TEST(Previewer, EscapeAndEnterEndThePreview) {
+    for (const char* key : {"ESCAPE", "RETURN"}) {
+        Editor s;
+        s.library_clip("LONG.AVI", saver_test::kRed);
+        s.editor(std::string(kAfterSplash) + Click(159 * 2 + 36, 326 + 19) + "wait 500\nkey " +
+                 key + "\nwait 300\nkey ESCAPE\n");
+        EXPECT_EQ(s.result.status, 0) << key << s.result.err;
+        ASSERT_EQ(s.opened().size(), 1u) << key << s.trace_text;
+    }
+}
+
+// A mnemonic letter runs its button without the focused strip also refusing the key.
+TEST(Keys, AMnemonicLetterRunsItsButtonWithoutABeep) {
+    Editor s;
+    s.library_clip("RED.AVI", saver_test::kRed);
+    s.editor(std::string(kAfterSplash) + "key A\nwait 300\nkey RETURN\nwait 300\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    int about = 0;
+    for (const shell_test::Event& e : s.of("window"))
+        about += e.str("title") == "About Vantle";
+    EXPECT_EQ(about, 2) << "the start-up picture and the box" << s.trace_text;
+    EXPECT_TRUE(s.of("beep").empty()) << s.trace_text;
+}
+
+} // namespace
+
+namespace {
+
+bool SameArea(const saver_test::Shot& a, const saver_test::Shot& b, const Box& area) {
+    return DifferentPixels(a, b, area) == 0;
+}
+
+// What a closing window uncovers is painted whole: the button that gets the focus back
+// looks the same as after the focus left it and came back.
+TEST(Painting, AClosingWindowLeavesTheButtonsBeneathWhole) {
+    const std::string setup = std::string(kAfterSplash) + Click(197 * 2 + 35, 326 + 19) +
+                              "wait 300\nkeydown MENU\nkey P\nkeyup MENU\nwait 100\n";
+    const struct {
+        const char* name;
+        std::string script;
+        Box button;
+    } cases[] = {
+        {"View", std::string(kAfterSplash) + Click(159 * 2 + 36, 326 + 19) + "wait 3000\n",
+         Box{kNormalX + 318, kNormalY + 326, kNormalX + 390, kNormalY + 364}},
+        {"Set Password", setup + "click 317 126\nwait 300\nkey ESCAPE\nwait 300\n",
+         Box{kSetupX + 180, kSetupY + 30, kSetupX + 266, kSetupY + 110}},
+        {"Setup's Help", setup + "click 473 375\nwait 300\nkey ESCAPE\nwait 300\n",
+         Box{kSetupX + 336, kSetupY + 300, kSetupX + 422, kSetupY + 338}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor s;
+        s.library_clip("RED.AVI", saver_test::kRed);
+        s.editor(c.script + "shot closed.png\nkey TAB\nwait 100\nkeydown SHIFT\nkey TAB\n" +
+                 "keyup SHIFT\nwait 100\nshot refocused.png\n");
+        const saver_test::Shot closed = s.shot("closed.png"), refocused = s.shot("refocused.png");
+        ASSERT_TRUE(closed.ok && refocused.ok);
+        EXPECT_TRUE(SameArea(closed, refocused, c.button));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The editor's system-menu box: one click opens the window menu, which Escape closes
+// again; its Close closes the editor, and so does a double click on the box.
+TEST(SystemMenu, OneClickOpensTheMenuAndADoubleClickCloses) {
+    const struct {
+        const char* name;
+        std::string script;
+        long closed_at;
+    } cases[] = {
+        {"Escape, then a double click",
+         "click 22 43\nwait 300\nkey ESCAPE\nwait 300\ndblclick 22 43\nwait 300\n", 5900},
+        {"Close", "click 22 43\nwait 300\nclick 40 84\nwait 300\n", 5600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor s;
+        s.editor(std::string(kAfterSplash) + c.script);
+        EXPECT_EQ(s.result.status, 0) << s.result.err;
+        ASSERT_FALSE(s.windows("#32768").empty()) << "the menu" << s.trace_text;
+        const auto exits = s.of("exit");
+        ASSERT_EQ(exits.size(), 1u) << s.trace_text;
+        EXPECT_GE(exits[0].num("t"), c.closed_at);
+        EXPECT_LT(exits[0].num("t"), c.closed_at + 100);
+    }
+}
+
+} // namespace

@@ -39,7 +39,7 @@ TEST(Options, DefaultsWithNoArguments) {
     EXPECT_EQ(p.options->scale, 1);
     EXPECT_FALSE(p.options->headless);
     EXPECT_TRUE(p.options->command_line.empty());
-    EXPECT_TRUE(p.options->hack_window.empty());
+    EXPECT_FALSE(p.options->hack);
 
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", "/home/someone", 1);
@@ -109,19 +109,75 @@ TEST(Options, ModuleCommandLine) {
     }
 }
 
-TEST(Options, HackConventionsAreRecordedOnly) {
+// The screen-saver hack conventions: argv and $XSCREENSAVER_WINDOW to the window drawn
+// into (none, the root, an id) and the module's command line.
+TEST(Options, HackConventions) {
+    constexpr long kNoHack = -1, kRoot = 0, kError = -2;
+    struct Case {
+        std::initializer_list<const char*> args;
+        const char* env_window; // $XSCREENSAVER_WINDOW, or null
+        long window;            // kNoHack, kRoot, kError or the id
+        const char* command_line;
+        bool own_window = false;
+    };
+    const Case cases[] = {
+        {{"--root"}, nullptr, kRoot, "/s"},
+        {{"-root"}, nullptr, kRoot, "/s"},
+        {{"-window-id", "4194306"}, nullptr, 4194306, "/s"},
+        {{"--", "/s", "--window-id", "0x1A"}, nullptr, 0x1A, "/s"},
+        {{"--root", "--", "/s", "--window-id", "0x60000F"}, nullptr, 0x60000F, "/s"},
+        {{"--window-id=0x2b"}, nullptr, 0x2B, "/s"},
+        {{}, "0x99", 0x99, "/s"},
+        {{"-root"}, "0x99", 0x99, "/s"},
+        {{"--window-id", "77"}, "0x99", 77, "/s"},
+        {{"-fps", "--root"}, nullptr, kRoot, "/s"},
+        {{"--root", "-no-fps", "-mono", "--install", "-noinstall", "-visual", "default"},
+         nullptr,
+         kRoot,
+         "/s"},
+        {{"--visual=best", "--headless", "-root", "/s"}, nullptr, kRoot, "/s"},
+        {{"--root", "/c"}, nullptr, kRoot, "/c"},
+        {{"-window"}, nullptr, kNoHack, "/s", true},
+        {{"-window"}, "0x99", kNoHack, "/s", true},
+        {{"-window", "/c"}, nullptr, kNoHack, "/c", true},
+        {{"/s"}, nullptr, kNoHack, "/s"},
+        {{"--headless", "-s"}, nullptr, kNoHack, "-s"},
+        {{"--window-id", "0x"}, nullptr, kError, ""},
+        {{"--window-id", "12ab"}, nullptr, kError, ""},
+        {{"-window-id"}, nullptr, kError, ""},
+        {{"-visual"}, nullptr, kError, ""},
+        {{}, "junk", kError, ""},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const char* a : c.args)
+            what += std::string(a) + " ";
+        if (c.env_window) {
+            setenv("XSCREENSAVER_WINDOW", c.env_window, 1);
+            what += std::string("with $XSCREENSAVER_WINDOW=") + c.env_window;
+        } else {
+            unsetenv("XSCREENSAVER_WINDOW");
+        }
+        Parsed p = parse(c.args);
+        if (c.window == kError) {
+            EXPECT_FALSE(p.options) << what;
+            EXPECT_EQ(p.status, 2) << what;
+            continue;
+        }
+        ASSERT_TRUE(p.options) << what;
+        EXPECT_EQ(p.options->hack, c.window != kNoHack) << what;
+        if (c.window != kNoHack) {
+            EXPECT_EQ(static_cast<long>(p.options->hack_window), c.window) << what;
+        }
+        EXPECT_EQ(p.options->command_line, c.command_line) << what;
+        EXPECT_EQ(p.options->own_window, c.own_window) << what;
+        EXPECT_EQ(p.options->windowed, c.own_window) << what;
+    }
     unsetenv("XSCREENSAVER_WINDOW");
-    EXPECT_EQ(parse({"-root"}).options->hack_window, "root");
-    EXPECT_EQ(parse({"--root", "/s"}).options->hack_window, "root");
-    EXPECT_EQ(parse({"-window"}).options->hack_window, "window");
-    Parsed p = parse({"-window-id", "0x1234", "/s"});
-    ASSERT_TRUE(p.options);
-    EXPECT_EQ(p.options->hack_window, "0x1234");
-    EXPECT_EQ(p.options->command_line, "/s");
-    EXPECT_EQ(parse({"--window-id", "77"}).options->hack_window, "77");
-    setenv("XSCREENSAVER_WINDOW", "0x99", 1);
-    EXPECT_EQ(parse({}).options->hack_window, "0x99");
-    unsetenv("XSCREENSAVER_WINDOW");
+    Parsed sound = parse({"--root", "--sound"});
+    ASSERT_TRUE(sound.options);
+    EXPECT_TRUE(sound.options->sound);
+    EXPECT_FALSE(parse({"--root"}).options->sound);
 }
 
 TEST(Options, BadOptionsExitWithStatusTwo) {

@@ -237,3 +237,13 @@ TEST(DisplayRun, NoDisplayExitsOneWithOneLine) {
 }
 
 } // namespace
+
+// Only the one blank after the word parts it from the text: leading blanks are typed.
+TEST(HeadlessRun, TypeKeepsLeadingBlanks) {
+    Probe p;
+    p.go("type  a\n", "echo");
+    const std::vector<std::string> out = lines(p.result.out);
+    ASSERT_EQ(out.size(), 4u) << p.result.out;
+    EXPECT_NE(out[0].find("ch=32"), std::string::npos) << out[0];
+    EXPECT_NE(out[2].find("ch=97"), std::string::npos) << out[2];
+}

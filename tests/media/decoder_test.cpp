@@ -70,6 +70,22 @@ TEST(Decoder, GivesEveryFrameInOrderScaledToAnySize) {
     EXPECT_EQ(d->next(), media::Decoder::Kind::End); // End repeats
 }
 
+// With a frame size set, each picture is scaled as it is decoded and only that size can
+// be taken; without one, any size.
+TEST(Decoder, ScalesAtTheSetFrameSizeAsItDecodes) {
+    auto d = media::Decoder::open(clip("SWITCH.AVI"), nullptr);
+    ASSERT_TRUE(d);
+    d->set_frame_size(40, 30);
+    std::vector<uint32_t> px(64 * 48);
+    ASSERT_EQ(d->next(), media::Decoder::Kind::Video);
+    EXPECT_FALSE(d->scale_to(px.data(), 64, 48, 64));
+    ASSERT_TRUE(d->scale_to(px.data(), 40, 30, 64));
+    EXPECT_TRUE(similar(px[15 * 64 + 20] & 0xFFFFFF, kGreen)) << std::hex << px[15 * 64 + 20];
+    d->set_frame_size(0, 0);
+    ASSERT_EQ(d->next(), media::Decoder::Kind::Video);
+    EXPECT_TRUE(d->scale_to(px.data(), 64, 48, 64));
+}
+
 TEST(Decoder, SeeksToAFrameTime) {
     for (const char* file : {"SWITCH.AVI", "RED.MPG"}) {
         SCOPED_TRACE(file);

@@ -122,6 +122,16 @@ TEST_F(LibraryTest, CatalogueClipsAreReRootedAndItsDirectoryCanBeElsewhere) {
     EXPECT_TRUE(g_reported.empty());
 }
 
+TEST_F(LibraryTest, CatalogueEntriesThatNameNoFileAreLeftOut) {
+    // Re-rooted, a directory, "." or ".." would name the library folder or its parent.
+    std::filesystem::create_directories(c("MOVIES"));
+    write_reel("C:\\MOVIES\\MOVIEAM.VCL",
+               {"D:\\CLIPS\\", "D:..", ".", "D:\\CLIPS\\...", "D:/", "D:\\CLIPS\\A.AVI"});
+    std::unique_ptr<CMovieList> list(ReadCatalogue("C:\\MOVIES"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(paths_of(list.get()), std::vector<std::string>{"C:\\MOVIES\\A.AVI"});
+}
+
 TEST_F(LibraryTest, CataloguesAndListingsComeInOrder) {
     for (const char* name : {"M1.AVI", "M2.MPG", "NOTES.TXT", "NOEXT"}) {
         write(c(std::string("MOVIES/") + name), "x");

@@ -192,7 +192,9 @@ TEST_F(PaintTest, ActiveCaptionAndFrameArePainted) {
     EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(100, 20)), HTCAPTION);
     EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(100, 80)), HTCLIENT);
     EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(10, 80)), HTBORDER);
-    // A click on the system-menu box is the system menu's Close.
+    // A click on the system-menu box opens the window menu; a second click at once (a
+    // double click) is its Close.
+    click(20, 20);
     click(20, 20);
     pump();
     EXPECT_FALSE(IsWindow(h));

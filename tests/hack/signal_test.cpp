@@ -1,0 +1,57 @@
+// SIGTERM to every mode on a real X display (Xvfb in CI): the editor (during its start-up
+// picture and after), the saver with and without a password, and a hack drawing on the
+// root window each end with status 0, leave nothing written in the data folder, and the
+// modes that close themselves run the program's shut-down first. How fast they end is
+// measured by scripts/desktop-tests.sh, not here. Skipped when DISPLAY is not set.
+#include "hack_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+using namespace hack_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(Signals, SigtermEndsEveryModeWithNothingWritten) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // after --data DIR --trace FILE
+        const char* up;                // the trace text that shows the mode running
+        bool password = false;
+        bool closes_itself = true; // not a hack: the program's own end runs
+    };
+    const Case cases[] = {
+        {"the editor's start-up picture", {"--windowed", "--", "/c"}, "\"title\":\"About Vantle\""},
+        {"the editor", {"--windowed", "--", "/c"}, "\"title\":\"Vantle Screen Saver Editor\""},
+        {"the saver", {"--", "/s"}, "WindowsScreenSaverClass"},
+        {"the saver with a password", {"--", "/s"}, "WindowsScreenSaverClass", true},
+        {"a hack", {"--root"}, "WindowsScreenSaverClass", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installed home;
+        if (c.password)
+            home.protect();
+        std::vector<std::string> argv{VANTLE_EXE, "--data", home.data, "--trace", home.trace};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        vtest::Child program(argv);
+        ASSERT_TRUE(wait_for(home.trace, c.up, 20s)) << read(home.trace);
+        std::this_thread::sleep_for(700ms); // a clip plays, the picture is up
+        const auto before = snapshot(home.data);
+        ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+        EXPECT_EQ(program.wait_exit(5s), 0) << read(home.trace);
+        EXPECT_TRUE(snapshot(home.data) == before) << "a file of the data folder changed";
+        const std::string t = read(home.trace);
+        if (c.closes_itself) {
+            EXPECT_NE(t.find("\"ev\":\"exit\",\"status\":0"), std::string::npos) << t;
+            EXPECT_EQ(t.find("PasswordClass"), std::string::npos) << "no password asked";
+        }
+    }
+}
+
+} // namespace
