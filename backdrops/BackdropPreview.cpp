@@ -316,6 +316,25 @@ void CBackdropPreview::LoadPicture(LPCSTR lpszPath, BOOL bTiled, int x, int y, B
     if (m_pFrame)
         m_pFrame->SetPosition(x, y);
     Invalidate(FALSE);
+    if (m_dib.IsValid())
+        m_szNotPicture[0] = '\0';
+    else if (!bUseSaved && lpszPath && *lpszPath)
+        ReportNotPicture(lpszPath);
+}
+
+void CBackdropPreview::ReportNotPicture(LPCSTR lpszPath) {
+    OFSTRUCT of{};
+    // A path still being typed names no file: only a real file that fails is reported.
+    if (OpenFile(lpszPath, &of, OF_EXIST) == HFILE_ERROR || lstrcmpi(lpszPath, m_szNotPicture) == 0)
+        return;
+    lstrcpyn(m_szNotPicture, lpszPath, sizeof m_szNotPicture);
+    char text[512];
+    wsprintf(text, "%s is not a picture that can be shown.\n\nChoose a BMP, PNG or JPEG file.",
+             lpszPath);
+    UpdateWindow(); // the black preview behind the box
+    CWnd* pDialog = GetParent();
+    ::MessageBox(pDialog ? pDialog->m_hWnd : m_hWnd, text, "Choose Backdrop",
+                 MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CBackdropPreview::SetTiled(BOOL bTiled) {

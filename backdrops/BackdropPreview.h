@@ -74,7 +74,9 @@ public:
     void CreateFrame();
     // Shows the picture at path (an unreadable one leaves the preview black) and places
     // the frame at (x, y); bUseSaved: stored BackgroundX / BackgroundY other than -1
-    // take the place of x and y.
+    // take the place of x and y. An existing file that is no picture is reported in a
+    // message box, once until another path loads (not while bUseSaved: the dialog is
+    // still being set up).
     void LoadPicture(LPCSTR lpszPath, BOOL bTiled, int x, int y, BOOL bUseSaved);
     void SetTiled(BOOL bTiled);
     // (0, 0) without a frame.
@@ -91,6 +93,10 @@ public:
     CMovieFrame* m_pFrame = nullptr;
 
 protected:
+    void ReportNotPicture(LPCSTR lpszPath);
+
+    char m_szNotPicture[260] = ""; // the path last reported as no picture
+
     void OnPaint();
     void OnSetFocus(CWnd* pOldWnd);
     UINT OnGetDlgCode();

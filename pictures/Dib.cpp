@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CDib, CObject)
 
@@ -13,8 +14,9 @@ constexpr DWORD kFileHeaderSize = 14;
 constexpr DWORD kInfoHeaderSize = 40;
 constexpr DWORD kColorTableOffset = kFileHeaderSize + kInfoHeaderSize; // 54
 constexpr DWORD kMaxColors = 256;
-constexpr LONG kMaxDimension = 0x7FFF; // drawing takes the low 16 bits
-constexpr DWORD kBitFieldMasks = 3;    // BI_BITFIELDS: three DWORD masks after the header
+constexpr LONG kMaxDimension = 0x7FFF;      // drawing takes the low 16 bits
+constexpr DWORD kBitFieldMasks = 3;         // BI_BITFIELDS: three DWORD masks after the header
+constexpr LONG kMaxPictureFile = 256 << 20; // bytes; larger PNG or JPEG files are not read
 
 // A locked, zero-initialised moveable block, or null.
 void* alloc_locked(DWORD size) {
@@ -163,8 +165,15 @@ BOOL CDib::LoadFromFile(LPCSTR lpszPath) {
         bool ok = false;
         const LONG fileSize = _llseek(hf, 0, 2);
         BITMAPFILEHEADER bfh{};
-        if (fileSize >= 0 && _llseek(hf, 0, 0) == 0 &&
-            _lread(hf, &bfh, kFileHeaderSize) == kFileHeaderSize && bfh.bfType == kBitmapMagic) {
+        const bool headed = fileSize >= 0 && _llseek(hf, 0, 0) == 0 &&
+                            _lread(hf, &bfh, kFileHeaderSize) == kFileHeaderSize;
+        if (headed && bfh.bfType != kBitmapMagic) {
+            // Not a Windows bitmap: a PNG or JPEG picture, decoded into the same blocks.
+            const BOOL loaded = LoadPicture(hf, fileSize);
+            _lclose(hf);
+            return loaded;
+        }
+        if (headed) {
             m_lpbi = static_cast<LPBITMAPINFO>(alloc_locked(kInfoHeaderSize));
             if (m_lpbi != nullptr && _lread(hf, m_lpbi, kInfoHeaderSize) == kInfoHeaderSize &&
                 m_lpbi->bmiHeader.biSize == kInfoHeaderSize) {
@@ -210,6 +219,29 @@ BOOL CDib::LoadFromFile(LPCSTR lpszPath) {
     }
     m_nWidth = m_nHeight = 0;
     return FALSE;
+}
+
+BOOL CDib::LoadPicture(HFILE hf, LONG fileSize) {
+    if (fileSize <= 0 || fileSize > kMaxPictureFile || _llseek(hf, 0, 0) != 0) {
+        return FALSE;
+    }
+    std::vector<BYTE> data(static_cast<size_t>(fileSize));
+    BITMAPINFOHEADER bi{};
+    if (_hread(hf, data.data(), fileSize) != fileSize ||
+        !DecodePicture(data.data(), static_cast<DWORD>(fileSize), &bi, nullptr)) {
+        return FALSE;
+    }
+    // The header block has the room of a table of 0 colours, as the bitmap loaders give.
+    m_lpbi = static_cast<LPBITMAPINFO>(alloc_locked(10 * 4));
+    m_lpBits = m_lpbi ? static_cast<LPBYTE>(alloc_locked(bi.biSizeImage)) : nullptr;
+    if (m_lpBits == nullptr ||
+        !DecodePicture(data.data(), static_cast<DWORD>(fileSize), &m_lpbi->bmiHeader, m_lpBits)) {
+        Free();
+        return FALSE;
+    }
+    m_nWidth = m_lpbi->bmiHeader.biWidth;
+    m_nHeight = m_lpbi->bmiHeader.biHeight;
+    return TRUE;
 }
 
 BOOL CDib::LoadFromResource(HINSTANCE hInstance, LPCSTR lpszName) {

@@ -23,7 +23,8 @@ public:
     CDib& operator=(const CDib&) = delete;
     ~CDib() override;
 
-    // Loads a .bmp file. Returns nonzero when a header was kept (callers test IsValid).
+    // Loads a .bmp file, or a PNG or JPEG picture (as a 24-bit bitmap). Returns nonzero
+    // when a header was kept (callers test IsValid).
     BOOL LoadFromFile(LPCSTR lpszPath);
     // Loads the resource of type "DIB" with that name. Returns nonzero on success.
     BOOL LoadFromResource(HINSTANCE hInstance, LPCSTR lpszName);
@@ -61,4 +62,9 @@ public:
     HPALETTE m_hOldPalette = 0;
     LONG m_nWidth = 0;
     LONG m_nHeight = 0;
+
+private:
+    // Decodes the open file of fileSize bytes as a PNG or JPEG picture: both blocks, or
+    // nothing.
+    BOOL LoadPicture(HFILE hf, LONG fileSize);
 };

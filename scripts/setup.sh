@@ -5,11 +5,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
-  libpng-dev libsodium-dev libmspack-dev
+  libpng-dev libjpeg62-turbo-dev libsodium-dev libmspack-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils man-db groff-base
+  xscreensaver xsecurelock openbox dbus-daemon dbus-bin
 )
 missing=()
 for p in "${packages[@]}"; do

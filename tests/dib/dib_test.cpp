@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include "../classcore/platform_fixture.h"
 #include "gdi/dc.h"
 #include "pictures/Dib.h"
+#include "process.h"
 #include "screen.h"
 
 namespace {
@@ -315,4 +317,41 @@ TEST_F(DibTest, ResourcesLoadByNameIgnoringCase) {
     CDib missing(HINSTANCE(0), "NO SUCH PICTURE");
     EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(missing.m_nWidth, 0);
+}
+
+// PNG and JPEG pictures load as 24-bit bitmaps, upright: the top half blue, the bottom
+// half red (ImageMagick draws the fixtures). A file of another kind does not load.
+TEST_F(DibTest, PngAndJpegPicturesLoadAsTwentyFourBitBitmaps) {
+    const std::string dir = c("").string();
+    for (const char* name : {"PIC.PNG", "PIC.JPG", "ALPHA.PNG"}) {
+        SCOPED_TRACE(name);
+        const std::string out = dir + "/" + name;
+        const bool alpha = std::string(name) == "ALPHA.PNG";
+        const std::string said = vtest::capture(
+            "convert -size 30x20 xc:'#FF0000' -fill '#0000FF' -draw 'rectangle 0,0 29,9' " +
+            std::string(alpha ? "-alpha set -channel A -evaluate set 50% +channel " : "") + "'" +
+            out + "' 2>&1");
+        ASSERT_TRUE(std::filesystem::exists(out)) << said;
+        CDib dib((std::string("C:\\") + name).c_str());
+        ASSERT_TRUE(dib.IsValid());
+        EXPECT_EQ(dib.m_nWidth, 30);
+        EXPECT_EQ(dib.m_nHeight, 20);
+        EXPECT_EQ(dib.m_lpbi->bmiHeader.biBitCount, 24);
+        EXPECT_EQ(dib.m_lpbi->bmiHeader.biClrUsed, 0u);
+        dib.Draw(dc, 0, 0, FALSE);
+        // Half transparent: composed over black in linear light, so half of 255 is 186.
+        const uint32_t blue = alpha ? 0x0000BAu : 0x0000FFu, red = alpha ? 0xBA0000u : 0xFF0000u;
+        for (auto [x, y, want] : {std::tuple{15, 4, blue}, {15, 15, red}, {2, 18, red}}) {
+            const uint32_t got = px(x, y);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 12)
+                    << x << "," << y << std::hex << " " << got;
+        }
+    }
+    write(c("NOTES.TXT"), "just some words, no picture at all\n");
+    write(c("FAKE.PNG"), std::string("\x89PNG\r\n\x1a\n", 8) + "and then nothing");
+    for (const char* path : {"C:\\NOTES.TXT", "C:\\FAKE.PNG"}) {
+        CDib dib(path);
+        EXPECT_FALSE(dib.IsValid()) << path;
+    }
 }

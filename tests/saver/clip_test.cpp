@@ -1,5 +1,6 @@
 // Clips as the user's folders hold them, seen from outside: damaged timing that must not
 // hold the reel, and pictures drawn with their proportions kept.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -105,6 +106,28 @@ TEST(KeptProportions, AWideClipGetsBlackBarsUnlessKeepAspectIsOff) {
         for (int y = c.bars.top; y < c.bars.bottom; y += 5)
             for (int x = c.bars.left; x < c.bars.right; x += 5)
                 ASSERT_EQ(a.at(x, y), 0u) << "bar at " << x << ", " << y;
+    }
+}
+
+// A PNG or JPEG picture of the user's is the backdrop behind the clip (ImageMagick draws
+// the fixtures: one colour over the whole screen).
+TEST(UserPicture, PngAndJpegShowBehindTheClip) {
+    constexpr uint32_t kSky = 0x2050E0;
+    for (const char* name : {"SKY.PNG", "SKY.JPG"}) {
+        SCOPED_TRACE(name);
+        Saver s;
+        std::filesystem::create_directories(s.c("PICS"));
+        const std::string out = (s.c("PICS") / name).string();
+        ASSERT_EQ(std::system(("convert -size 640x480 xc:'#2050E0' '" + out + "'").c_str()), 0);
+        s.settings({"Random=0", "Background=4", std::string("BackgroundPath=C:\\PICS\\") + name,
+                    "BackgroundX=100", "BackgroundY=50"});
+        s.reel({"C:\\CLIPS\\MAGENTA.AVI"});
+        s.saver("wait 1500\nshot a.png\nmove 10 10\nwait 100\n");
+        const Shot a = s.shot("a.png");
+        ASSERT_TRUE(a.ok);
+        EXPECT_EQ(a.box_of(kMagenta), (Box{100, 50, 420, 290}));
+        for (auto [x, y] : {std::pair{20, 20}, {600, 400}, {60, 300}})
+            EXPECT_TRUE(a.is(x, y, kSky)) << x << "," << y << std::hex << " " << a.at(x, y);
     }
 }
 

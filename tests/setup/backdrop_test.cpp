@@ -5,10 +5,13 @@
 #include <scrnsave.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "backdrops/BackdropDialog.h"
 #include "fixture.h"
+#include "process.h"
 
 namespace setup_test {
 namespace {
@@ -387,6 +390,55 @@ TEST_F(Backdrop, OkPutsThePathFirstInTheHistory) {
             EXPECT_EQ(setting(("History" + std::to_string(i)).c_str()), c.history[i]) << i;
         dlg.reset();
     }
+}
+
+// PNG and JPEG pictures show in the preview like bitmaps; typing the path of a file that
+// is no picture leaves the preview black and says so in one message box.
+TEST_F(Backdrop, PngAndJpegShowAndAFileThatIsNoPictureGivesOneMessage) {
+    std::filesystem::create_directories(data_dir() + "/c/PICS");
+    for (const char* name : {"SKY.PNG", "SKY.JPG"}) {
+        SCOPED_TRACE(name);
+        const std::string out = data_dir() + "/c/PICS/" + name;
+        vtest::capture("convert -size 800x600 xc:'#2050E0' '" + out + "' 2>&1");
+        ASSERT_TRUE(std::filesystem::exists(out));
+        set("Background", "4");
+        set("BackgroundPath", (std::string("C:\\PICS\\") + name).c_str());
+        open();
+        EXPECT_TRUE(dlg->m_wndPreview.m_dib.IsValid());
+        dlg->m_wndPreview.UpdateWindow();
+        const uint32_t got = client_px(dlg->m_wndPreview.m_hWnd, 150, 120);
+        EXPECT_NEAR(int(got & 0xFF), 0xE0, 12) << std::hex << got;
+        EXPECT_NEAR(int((got >> 16) & 0xFF), 0x20, 12) << std::hex << got;
+        dlg.reset();
+    }
+
+    std::ofstream(data_dir() + "/c/NOTES.TXT") << "a few words and no picture\n";
+    set("BackgroundPath", "");
+    open();
+    const int before = traced("\"msgbox\"");
+    std::function<void()> close_box = [&] {
+        const HWND hBox = GetActiveWindow();
+        if (hBox && hBox != dlg->m_hWnd) {
+            PostMessage(hBox, WM_COMMAND, IDOK, 0);
+        } else {
+            later(close_box);
+        }
+    };
+    later(close_box);
+    dlg->m_cbUserPath.SetFocus();
+    for (char c : std::string("C:\\NOTES.TXT"))
+        press(static_cast<uint16_t>(toupper(static_cast<unsigned char>(c))),
+              static_cast<uint8_t>(c));
+    pump(*dlg);
+    later(nullptr);
+    EXPECT_FALSE(dlg->m_wndPreview.m_dib.IsValid());
+    EXPECT_EQ(traced("\"msgbox\""), before + 1);
+    EXPECT_EQ(traced("NOTES.TXT is not a picture"), 1);
+    EXPECT_EQ(client_px(dlg->m_wndPreview.m_hWnd, 150, 120), 0u) << "a black preview";
+    // The same path again (the list's copy of it) says nothing more.
+    dlg->m_wndPreview.LoadPicture("C:\\NOTES.TXT", FALSE, 0, 0, FALSE);
+    pump(*dlg);
+    EXPECT_EQ(traced("\"msgbox\""), before + 1);
 }
 
 } // namespace

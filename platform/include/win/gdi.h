@@ -485,6 +485,14 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 INT StretchDIBits(HDC hdc, INT XDest, INT YDest, INT nDestWidth, INT nDestHeight, INT XSrc,
                   INT YSrc, INT nSrcWidth, INT nSrcHeight, const void* lpBits,
                   const BITMAPINFO* lpBitsInfo, UINT iUsage, DWORD dwRop);
+// This platform's own: decodes a PNG or JPEG file image held in memory (cbData bytes at
+// lpData) into a device-independent bitmap. *lpbi receives its header: 24 bits, BI_RGB,
+// bottom-up, no colour table, biSizeImage the bits' size (rows padded to 32 bits). With
+// lpBits not null the picture is decoded into that buffer of biSizeImage bytes too
+// (transparent parts over black); with null only the header is read, which is quick.
+// FALSE when the bytes are no picture of those kinds, damaged, or more than 32,767
+// pixels or 64 million pixels in all.
+BOOL DecodePicture(const void* lpData, DWORD cbData, BITMAPINFOHEADER* lpbi, void* lpBits);
 INT SetDIBitsToDevice(HDC hdc, INT XDest, INT YDest, INT nWidth, INT nHeight, INT XSrc, INT YSrc,
                       UINT uStartScan, UINT cScanLines, const void* lpvBits,
                       const BITMAPINFO* lpbmi, UINT fuColorUse);
