@@ -12,8 +12,9 @@
 # display's height is marked and left out of the ratios.
 #
 # Environment: CORES (taskset list for every process, the X server too; default 0-3),
-# SIZE (default 1920x1080). Needs Xvfb, GNU time, bc, mpv and ffplay (missing peers are
-# left out).
+# SIZE (default 1920x1080), ONLY (a regular expression: run only the configurations
+# it matches, e.g. ONLY=vantle). Needs Xvfb, GNU time, bc, ImageMagick, mpv and ffplay
+# (missing peers are left out).
 set -euo pipefail
 
 build=${1:-build}
@@ -77,6 +78,11 @@ configs=("vantle" "vantle --renderer framebuffer" "vantle --renderer software"
 "$vantle" --help 2>&1 | grep -q -- '-root' && configs+=("vantle hack -root")
 command -v mpv >/dev/null && configs+=("mpv" "mpv --vo=x11" "mpv --vo=gpu --gpu-sw")
 command -v ffplay >/dev/null && configs+=("ffplay")
+if [[ -n ${ONLY:-} ]]; then
+    kept=()
+    for c in "${configs[@]}"; do [[ $c =~ $ONLY ]] && kept+=("$c"); done
+    configs=("${kept[@]}")
+fi
 
 declare -A cpu xcpu rss_max runs partial
 for round in $(seq "$rounds"); do
@@ -92,6 +98,7 @@ for round in $(seq "$rounds"); do
         esac
         shot=""
         [[ $round == 1 && $c != vantle* ]] && shot="$work/shot.png"
+        sleep 3 # what the last one left behind (the X server freeing its windows) settles
         read -r c_cpu c_x c_rss < <(run "${args[@]}")
         if [[ -n $shot ]]; then
             # A player whose picture does not fill the display's height is not showing
