@@ -71,5 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(std::strcmp(value, "gone") == 0);
     check(WritePrivateProfileString(section.c_str(), nullptr, nullptr, kFile));
     // Only the first section of a name is deleted; a second one may then answer.
+    // The writes wait in the cache until a flush: make them now, before the next input
+    // replaces the file.
+    check(WritePrivateProfileString(nullptr, nullptr, nullptr, kFile));
     return 0;
 }
