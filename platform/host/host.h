@@ -29,11 +29,14 @@ struct Options {
     std::vector<DriveMapping> drives; // --drive, in command-line order
     int screen_width = 640;           // --screen WxH
     int screen_height = 480;
-    bool screen_set = false;     // --screen was given (else full screen uses the display's size)
-    int scale = 1;               // --scale N (display only)
-    bool scale_set = false;      // --scale was given (else full screen fits the display)
-    bool windowed = false;       // --windowed
-    std::string renderer;        // --renderer NAME; "" picks the cheapest that is fast
+    bool screen_set = false; // --screen was given (else full screen uses the display's size)
+    int scale = 1;           // --scale N (display only)
+    bool scale_set = false;  // --scale was given (else full screen fits the display)
+    bool windowed = false;   // --windowed
+    std::string renderer;    // --renderer NAME; "" picks the cheapest that is fast
+    // Set by the module before start(): with a display, its screen is a normal desktop
+    // window (configuration mode), not full screen.
+    bool desktop_window = false;
     bool headless = false;       // --headless
     bool realtime = false;       // --realtime (headless on the wall clock)
     bool standard_mode = false;  // --standard-mode
@@ -122,6 +125,12 @@ struct ScreenFit {
 };
 ScreenFit fit_screen(int output_width, int output_height);
 
+// True when the screen is shown in a window that the desktop's window manager frames
+// (--windowed, or a desktop window): its title bar and icon are the window's, set here.
+bool framed_window();
+void set_window_title(std::string_view cp1252_title);
+void set_window_icon(const uint32_t* argb, int width, int height);
+
 // Writes the current screen as a PNG file. Returns false on an I/O error.
 bool write_png(const std::string& path);
 
@@ -153,7 +162,7 @@ void add_idle_hook(void (*hook)());
 // Quit: the user asked the display to close (the window's close button, SDL_QUIT, the
 // session ending). It carries no key or button; the window system answers it by
 // posting WM_CLOSE to the active top-level window. Never produced headless.
-enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Quit };
+enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Wheel, Quit };
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -162,6 +171,7 @@ struct InputEvent {
     uint32_t time = 0; // clock time of the event
     int x = 0, y = 0;  // screen position of the mouse (all kinds)
     MouseButton button = MouseButton::Left;
+    int wheel = 0;       // Wheel: notches turned, away from the user > 0
     uint16_t vk = 0;     // virtual-key code (VK_* values of the classic API)
     uint16_t scan = 0;   // scan code for the lParam bits
     bool repeat = false; // auto-repeat of a held key

@@ -37,6 +37,11 @@ public:
     virtual void pointer(int* x, int* y) = 0;
     virtual int make_cursor(const uint32_t* argb, int width, int height, int hot_x, int hot_y) = 0;
     virtual void set_cursor(int cursor_id) = 0;
+    // The title and icon of a window the desktop frames; a display that is no such
+    // window (full screen, a foreign window) keeps the defaults.
+    virtual bool framed() const { return false; }
+    virtual void set_title(const std::string& /*utf8*/) {}
+    virtual void set_icon(const uint32_t* /*argb*/, int /*width*/, int /*height*/) {}
     virtual void close() = 0;
     // Makes a pump that waits return soon. Called from another thread (a signal came).
     virtual void wake() {}
@@ -55,6 +60,8 @@ std::unique_ptr<Display> open_foreign_window(const Options& options, std::string
 // events get the repeat flag from the key state. Each updates the state that cursor_pos
 // and key_down report, stamps the event with the clock and queues it.
 void post_mouse(InputKind kind, MouseButton button, int x, int y);
+// A turn of the mouse wheel at the cursor.
+void post_wheel(int notches);
 void post_key(InputKind kind, uint16_t vk, uint16_t scan, bool extended, uint8_t ch);
 void post_event(const InputEvent& e);
 // The most recently queued event if it is still queued, else null (the SDL backend
