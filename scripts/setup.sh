@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils man-db groff-base
+  xscreensaver xsecurelock openbox dbus-daemon dbus-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Vantle and runs every test: the normal build (with the
-# display tests under a virtual X server), the ASan/UBSan build, and a short fuzz run.
+# display tests under a virtual X server), the desktop tests (the real screen-saver
+# daemon and locker), the ASan/UBSan build, and a short fuzz run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,6 +18,9 @@ bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTLE_WERROR=ON
 echo "== tests, with a virtual display for the SDL tests"
 xvfb-run -a -s "-screen 0 1024x768x24" \
   ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 | tee build/ctest.log
+
+echo "== the desktop: XScreenSaver, xsecurelock, D-Bus, a window manager, signals (Xvfb)"
+bash scripts/desktop-tests.sh build
 
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTLE_SANITIZE=ON -DVANTLE_BENCH=OFF

@@ -16,8 +16,9 @@ namespace host {
 
 namespace {
 
-constexpr uint32_t kWarpEchoMs = 200; // a warp's own motion event arrives within this
-constexpr uint32_t kCoverPollMs = 50; // input on another monitor is seen within this
+constexpr uint32_t kWarpEchoMs = 200;    // a warp's own motion event arrives within this
+constexpr Uint32 kPlacementWaitMs = 500; // a window manager places a new window within this
+constexpr uint32_t kCoverPollMs = 50;    // input on another monitor is seen within this
 
 // SDL scancodes to virtual keys. Letters are taken from the keycode (the layout's
 // letter), everything else by position. `nav` is the key a keypad key means with Num
@@ -307,6 +308,7 @@ public:
 private:
     bool open_presenter(const Options& o, std::string* error);
     void handle(const SDL_Event& e);
+    void await_placement();
     void text_input(const char* utf8);
     // The releases of keys held when the window lost the keyboard never reach it.
     void release_keys();
@@ -395,6 +397,7 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
     if (!o.windowed)
         open_covers();
     SDL_RaiseWindow(window_);
+    await_placement();
     if (!open_presenter(o, error))
         return false;
     View v = view();
@@ -643,8 +646,30 @@ void SdlDisplay::confine(bool on, const Rect& r) {
     SDL_SetWindowMouseRect(window_, &area);
 }
 
+void SdlDisplay::await_placement() {
+    // A window manager places (and decorates) a new window after SDL has shown it: until
+    // its events are in, the window's position, and so where the pointer is over it, are
+    // a guess, and the pointer's entry would then look like a movement.
+    const Uint32 until = SDL_GetTicks() + kPlacementWaitMs;
+    while (!SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+        SDL_PumpEvents();
+        SDL_Event events[32];
+        int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < n; ++i)
+            if (events[i].window.event == SDL_WINDOWEVENT_EXPOSED)
+                return;
+        SDL_Delay(2);
+    }
+}
+
 void SdlDisplay::pointer(int* x, int* y) {
     int gx = 0, gy = 0, wx = 0, wy = 0;
+    if (SDL_GetMouseFocus() == window_) {
+        // Over the window: where the server last said the pointer is inside it.
+        SDL_GetMouseState(&gx, &gy);
+        window_to_screen(gx, gy, x, y);
+        return;
+    }
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window_, &wx, &wy);
     window_to_screen(gx - wx, gy - wy, x, y);
