@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,11 @@ void boot_once() {
             ini << "Key" << i << "=" << i << "\r\n";
         }
         ini << "Interval=60\r\n";
+        ini.close();
+        // Settings folders are as users have them: not changed in the last seconds.
+        const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+        std::filesystem::last_write_time(o.data_dir + "/c/WINDOWS", past);
+        std::filesystem::last_write_time(o.data_dir + "/c", past);
         return true;
     }();
     (void)done;
@@ -49,8 +55,12 @@ BENCHMARK(BM_GetPrivateProfileStringMissing);
 
 void BM_WritePrivateProfileString(benchmark::State& state) {
     boot_once();
+    int n = 0;
     for (auto _ : state) {
-        WritePrivateProfileString("Screen Saver.Vantle", "Interval", "61", "control.ini");
+        WritePrivateProfileString("Screen Saver.Vantle", "Interval", (++n & 1) ? "61" : "62",
+                                  "control.ini");
+        // The write reaches the disk when the program waits; here, at once.
+        WritePrivateProfileString(nullptr, nullptr, nullptr, "control.ini");
     }
 }
 BENCHMARK(BM_WritePrivateProfileString)->Iterations(200);

@@ -286,6 +286,7 @@ bool mount(char letter, const std::string& host_folder, DriveType type) {
         folder.pop_back();
     }
     g_drives[i] = Drive{folder, real_path(folder), type};
+    forget_profile_paths();
     return true;
 }
 
@@ -293,6 +294,7 @@ void unmount(char letter) {
     int i = drive_index(letter);
     if (i >= 0) {
         g_drives[i] = Drive{};
+        forget_profile_paths();
     }
 }
 

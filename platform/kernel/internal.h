@@ -10,6 +10,8 @@ namespace kernel {
 
 // Drops every cached profile file (boot).
 void reset_profiles();
+// Drops what the profile layer remembers of where its files are (a drive was mapped).
+void forget_profile_paths();
 // The --drive mappings boot was given (recorded into drives.ini by the installation).
 const std::vector<host::DriveMapping>& command_line_drives();
 // Whether boot was told to report standard mode.

@@ -277,17 +277,55 @@ std::optional<std::string> profile_dos_path(std::string_view file) {
 }
 
 namespace {
+
+// Where a profile name led last time, kept while the folder holding the file stays as it
+// was (same folder, same modification time), so that a settings read costs two stats
+// instead of a walk down the drive.
+struct Where {
+    std::string host;
+    std::string folder;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t mtime_ns = 0;
+};
+std::map<std::string, Where> g_where;
+
+// A folder changed this recently may change again within its timestamp's granularity.
+constexpr int64_t kSettleNs = 2'000'000'000;
+
 std::optional<std::string> profile_host_path(LPCSTR file) {
     auto dos = profile_dos_path(file ? file : "WIN.INI");
     if (!dos) {
         return std::nullopt;
     }
+    const std::string key = upper(*dos);
+    struct stat st;
+    if (auto it = g_where.find(key); it != g_where.end()) {
+        const Where& w = it->second;
+        if (::stat(w.folder.c_str(), &st) == 0 && st.st_dev == w.dev && st.st_ino == w.ino &&
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec ==
+                w.mtime_ns) {
+            return w.host;
+        }
+        g_where.erase(it);
+    }
     auto r = resolve(*dos);
     if (!r || r->is_dir) {
         return std::nullopt;
     }
+    const size_t slash = r->host.rfind('/');
+    Where w{r->host, slash == std::string::npos ? "." : r->host.substr(0, slash)};
+    if (r->exists && ::stat(w.folder.c_str(), &st) == 0) {
+        w.dev = st.st_dev;
+        w.ino = st.st_ino;
+        w.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        if (host::file_clock_ns() - w.mtime_ns >= kSettleNs) {
+            g_where[key] = std::move(w);
+        }
+    }
     return r->host;
 }
+
 } // namespace
 
 std::optional<std::string> read_profile(std::string_view section, std::string_view key,
@@ -311,6 +349,11 @@ std::optional<std::string> read_profile(std::string_view section, std::string_vi
 void reset_profiles() {
     flush_profiles();
     g_cache.clear();
+    g_where.clear();
+}
+
+void forget_profile_paths() {
+    g_where.clear();
 }
 
 bool flush_profiles() {

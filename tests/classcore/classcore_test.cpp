@@ -75,6 +75,14 @@ TEST(CObList, KeepsOrderThroughEveryInsertionAndRemoval) {
     EXPECT_EQ(list.Find(&d), pd);
     EXPECT_EQ(list.Find(&d, pd), nullptr);
 
+    // Indices stay right after changes that move them (FindIndex remembers its last find).
+    EXPECT_EQ(list.FindIndex(4), list.GetTailPosition());
+    list.RemoveHead();
+    EXPECT_EQ(list.FindIndex(2), pd);
+    list.AddHead(&a);
+    EXPECT_EQ(list.FindIndex(3), pd);
+    EXPECT_EQ(list.FindIndex(1), list.Find(&b));
+
     list.RemoveAt(pd);
     EXPECT_EQ(list.RemoveHead(), &a);
     EXPECT_EQ(list.RemoveTail(), &e);

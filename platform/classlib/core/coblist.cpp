@@ -2,6 +2,7 @@
 #include "classlib/coblist.h"
 
 #include <cassert>
+#include <cstdlib>
 
 #include "classlib/archive.h"
 
@@ -75,6 +76,7 @@ void CObList::RemoveAll() {
     }
     m_pNodeHead = m_pNodeTail = nullptr;
     m_nCount = 0;
+    m_pFinger = nullptr;
 }
 
 POSITION CObList::GetHeadPosition() const {
@@ -135,6 +137,7 @@ void CObList::RemoveAt(POSITION position) {
     (node->pNext ? node->pNext->pPrev : m_pNodeTail) = node->pPrev;
     delete node;
     --m_nCount;
+    m_pFinger = nullptr;
 }
 
 POSITION CObList::InsertBefore(POSITION position, CObject* newElement) {
@@ -147,6 +150,7 @@ POSITION CObList::InsertBefore(POSITION position, CObject* newElement) {
         before->pPrev = node;
     }
     ++m_nCount;
+    m_pFinger = nullptr;
     return Pos(node);
 }
 
@@ -160,6 +164,7 @@ POSITION CObList::InsertAfter(POSITION position, CObject* newElement) {
         after->pNext = node;
     }
     ++m_nCount;
+    m_pFinger = nullptr;
     return Pos(node);
 }
 
@@ -177,10 +182,25 @@ POSITION CObList::FindIndex(int nIndex) const {
     if (nIndex < 0 || nIndex >= m_nCount) {
         return nullptr;
     }
+    // Walk from whichever of the head, the tail and the last found node is nearest.
     CNode* node = m_pNodeHead;
-    while (nIndex-- > 0) {
+    int at = 0;
+    if (m_nCount - 1 - nIndex < nIndex) {
+        node = m_pNodeTail;
+        at = m_nCount - 1;
+    }
+    if (m_pFinger != nullptr && std::abs(m_nFinger - nIndex) < std::abs(at - nIndex)) {
+        node = m_pFinger;
+        at = m_nFinger;
+    }
+    for (; at < nIndex; ++at) {
         node = node->pNext;
     }
+    for (; at > nIndex; --at) {
+        node = node->pPrev;
+    }
+    m_pFinger = node;
+    m_nFinger = nIndex;
     return Pos(node);
 }
 

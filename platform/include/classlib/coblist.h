@@ -77,4 +77,9 @@ private:
     CNode* m_pNodeHead = nullptr;
     CNode* m_pNodeTail = nullptr;
     int m_nCount = 0;
+    // The node FindIndex found last and its index, so that a walk over neighbouring
+    // indices (a page of a long list) costs steps, not the list's length; dropped on
+    // every insertion and removal.
+    mutable CNode* m_pFinger = nullptr;
+    mutable int m_nFinger = 0;
 };
