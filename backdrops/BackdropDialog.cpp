@@ -38,6 +38,7 @@ BEGIN_MESSAGE_MAP(CBackdropDialog, CDialog)
     ON_CBN_EDITCHANGE(IDC_USERPATH, OnPathEditChange)
     ON_CBN_SELCHANGE(IDC_USERPATH, OnPathSelChange)
     ON_BN_CLICKED(IDC_BACKDROPHELP, OnHelp)
+    ON_REGISTERED_MESSAGE(MyHelpMessage, OnHelpMessage)
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 // clang-format on
@@ -168,6 +169,12 @@ void CBackdropDialog::OnPathSelChange() {
 
 void CBackdropDialog::OnHelp() {
     WinHelp(m_hWnd, "vantle.hlp", HELP_CONTENTS, 0);
+}
+
+LRESULT CBackdropDialog::OnHelpMessage(WPARAM, LPARAM) {
+    // F1 asks for the help that the Help button opens.
+    OnHelp();
+    return 0;
 }
 
 HBRUSH CBackdropDialog::OnCtlColor(CDC*, CWnd*, UINT) {

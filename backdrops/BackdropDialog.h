@@ -46,6 +46,7 @@ protected:
     void OnPathEditChange();
     void OnPathSelChange();
     void OnHelp();
+    LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam); // F1
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     DECLARE_MESSAGE_MAP()

@@ -482,6 +482,10 @@ LRESULT CALLBACK EditorKeyboardHook(INT code, WPARAM wParam, LPARAM lParam) {
             }
         }
     }
+    // The editor's keys are for the editor: a window in front of it (the help) reads its
+    // own.
+    if (!bActive)
+        return 0;
     MSG msg{};
     msg.hwnd = g_hEditorWnd;
     msg.message = WM_KEYDOWN;

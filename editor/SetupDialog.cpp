@@ -48,6 +48,7 @@ BEGIN_MESSAGE_MAP(CSetupDialog, CDialog)
     ON_BN_CLICKED(IDC_SETPASSWORD, OnSetPassword)
     ON_BN_CLICKED(IDC_CHOOSEBACKDROP, OnChooseBackdrop)
     ON_BN_CLICKED(IDC_SETUPHELP, OnHelp)
+    ON_REGISTERED_MESSAGE(MyHelpMessage, OnHelpMessage)
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 // clang-format on
@@ -176,6 +177,12 @@ void CSetupDialog::OnChooseBackdrop() {
 
 void CSetupDialog::OnHelp() {
     WinHelp(m_hWnd, "vantle.hlp", HELP_CONTENTS, 0);
+}
+
+LRESULT CSetupDialog::OnHelpMessage(WPARAM, LPARAM) {
+    // F1 asks for the help that the Help button opens.
+    OnHelp();
+    return 0;
 }
 
 BOOL CSetupDialog::OnEraseBkgnd(CDC* pDC) {

@@ -64,6 +64,7 @@ protected:
     void OnSetPassword();
     void OnChooseBackdrop();
     void OnHelp();
+    LRESULT OnHelpMessage(WPARAM wParam, LPARAM lParam); // F1
     BOOL OnEraseBkgnd(CDC* pDC);
 
     DECLARE_MESSAGE_MAP()

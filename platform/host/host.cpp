@@ -260,6 +260,9 @@ void run_command(const ScriptCommand& c) {
         for (char ch : c.text)
             type_char(static_cast<uint8_t>(ch));
         break;
+    case Op::Wheel:
+        post_wheel(c.x);
+        break;
     case Op::Shot:
         if (!write_png(c.text))
             std::fprintf(stderr, "vantle: cannot write screenshot '%s'\n", c.text.c_str());
@@ -333,6 +336,16 @@ void post_mouse(InputKind kind, MouseButton button, int x, int y) {
     e.button = button;
     e.x = x;
     e.y = y;
+    post_event(e);
+}
+
+void post_wheel(int notches) {
+    State& s = g();
+    InputEvent e;
+    e.kind = InputKind::Wheel;
+    e.x = s.cursor_x;
+    e.y = s.cursor_y;
+    e.wheel = notches;
     post_event(e);
 }
 
@@ -602,6 +615,9 @@ void inject_input(const InputEvent& e) {
     case InputKind::KeyDown:
     case InputKind::KeyUp:
         post_key(e.kind, e.vk, e.scan, e.extended, e.ch);
+        break;
+    case InputKind::Wheel:
+        post_wheel(e.wheel);
         break;
     case InputKind::Quit:
         post_event(e);

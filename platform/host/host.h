@@ -153,7 +153,7 @@ void add_idle_hook(void (*hook)());
 // Quit: the user asked the display to close (the window's close button, SDL_QUIT, the
 // session ending). It carries no key or button; the window system answers it by
 // posting WM_CLOSE to the active top-level window. Never produced headless.
-enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Quit };
+enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Wheel, Quit };
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -162,6 +162,7 @@ struct InputEvent {
     uint32_t time = 0; // clock time of the event
     int x = 0, y = 0;  // screen position of the mouse (all kinds)
     MouseButton button = MouseButton::Left;
+    int wheel = 0;       // Wheel: notches turned, away from the user > 0
     uint16_t vk = 0;     // virtual-key code (VK_* values of the classic API)
     uint16_t scan = 0;   // scan code for the lParam bits
     bool repeat = false; // auto-repeat of a held key

@@ -55,6 +55,8 @@ std::unique_ptr<Display> open_foreign_window(const Options& options, std::string
 // events get the repeat flag from the key state. Each updates the state that cursor_pos
 // and key_down report, stamps the event with the clock and queues it.
 void post_mouse(InputKind kind, MouseButton button, int x, int y);
+// A turn of the mouse wheel at the cursor.
+void post_wheel(int notches);
 void post_key(InputKind kind, uint16_t vk, uint16_t scan, bool extended, uint8_t ch);
 void post_event(const InputEvent& e);
 // The most recently queued event if it is still queued, else null (the SDL backend

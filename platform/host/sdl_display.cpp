@@ -559,6 +559,13 @@ void SdlDisplay::handle(const SDL_Event& e) {
                    x, y);
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        const int notches =
+            e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches != 0)
+            post_wheel(notches);
+        break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         KeyInfo k = map_key(e.key.keysym);

@@ -302,6 +302,22 @@ void route(const host::InputEvent& ev) {
     case host::InputKind::KeyUp:
         route_key(ev);
         break;
+    case host::InputKind::Wheel: {
+        HWND target = g_focus != 0 && win(g_focus) != nullptr ? g_focus : g_active;
+        if (target == 0 || win(target) == nullptr) {
+            break;
+        }
+        const int delta = std::clamp(ev.wheel * WHEEL_DELTA, -32768, 32767);
+        MSG m{};
+        m.hwnd = target;
+        m.message = WM_MOUSEWHEEL;
+        m.wParam = static_cast<WPARAM>(static_cast<int16_t>(delta));
+        m.lParam = MAKELPARAM(static_cast<WORD>(ev.x), static_cast<WORD>(ev.y));
+        m.time = ev.time;
+        m.pt = POINT{static_cast<INT>(ev.x), static_cast<INT>(ev.y)};
+        g_routed.push_back(m);
+        break;
+    }
     case host::InputKind::Quit: {
         HWND target = g_active;
         if (target == 0 || win(target) == nullptr) {

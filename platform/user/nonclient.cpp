@@ -411,6 +411,12 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
         }
         return 0;
+    case WM_MOUSEWHEEL:
+        // A child that does not scroll hands the wheel to its parent.
+        if ((w->style & WS_CHILD) && w->parent != 0 && w->parent != desktop()) {
+            return SendMessage(w->parent, msg, wp, lp);
+        }
+        return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wp == HTSYSMENU) {
             SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);

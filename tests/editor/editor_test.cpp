@@ -547,3 +547,38 @@ TEST(SystemMenu, OneClickOpensTheMenuAndADoubleClickCloses) {
 }
 
 } // namespace
+
+namespace {
+
+// The help window's text, left of its scroll bar.
+const Box kHelpText{104, 103, 519, 396};
+
+// The help takes the focus and scrolls with the keys, the wheel and its scroll bar.
+TEST(Help, ScrollsWithKeysWheelAndScrollBar) {
+    for (const char* input : {"key NEXT\n", "key DOWN\n", "wheel -1\n", "click 527 388\n"}) {
+        Editor s;
+        s.editor(std::string(kAfterSplash) + "key F1\nwait 300\nshot top.png\n" + input +
+                 "wait 300\nshot scrolled.png\nkey ESCAPE\nwait 300\nkey ESCAPE\n");
+        EXPECT_EQ(s.result.status, 0) << input << s.result.err;
+        const saver_test::Shot top = s.shot("top.png"), scrolled = s.shot("scrolled.png");
+        ASSERT_TRUE(top.ok && scrolled.ok) << input;
+        EXPECT_GT(DifferentPixels(top, scrolled, kHelpText), 100) << input;
+    }
+}
+
+// F1 in Setup and in Choose Backdrop opens the help their Help buttons open.
+TEST(Help, F1InSetupAndChooseBackdrop) {
+    Editor s;
+    s.editor(std::string(kAfterSplash) + Click(197 * 2 + 35, 326 + 19) +
+             "wait 300\nkey F1\nwait 300\nkey ESCAPE\nwait 300\nclick 495 260\nwait 300\n" +
+             "key F1\nwait 300\nkey ESCAPE\nwait 300\nkey ESCAPE\nwait 300\nkey ESCAPE\n" +
+             "wait 300\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const auto help = s.of("winhelp");
+    ASSERT_EQ(help.size(), 2u) << s.trace_text;
+    for (const shell_test::Event& e : help)
+        EXPECT_EQ(e.str("file"), "vantle.hlp");
+    EXPECT_EQ(s.windows("WinHelpWindowClass").size(), 2u) << s.trace_text;
+}
+
+} // namespace

@@ -34,6 +34,8 @@ const char* kind_name(host::InputKind k) {
         return "keydown";
     case host::InputKind::KeyUp:
         return "keyup";
+    case host::InputKind::Wheel:
+        return "wheel";
     case host::InputKind::Quit:
         return "quit";
     }

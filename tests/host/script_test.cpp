@@ -68,6 +68,8 @@ TEST(Script, TypeTakesTheRestOfTheLineAsWindowsText) {
 TEST(Script, MalformedLinesAreNamed) {
     const std::pair<const char*, const char*> cases[] = {
         {"wait\n", "ev.txt:1:"},
+        {"wheel 0\n", "ev.txt:1:"},
+        {"wheel up\n", "ev.txt:1:"},
         {"wait -5\n", "ev.txt:1:"},
         {"wait 1.5\n", "ev.txt:1:"},
         {"wait 600000000\nwait 600000000\n", "ev.txt:2:"},

@@ -229,6 +229,11 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSELAST = 0x0209;
+// A turn of the mouse wheel, sent to the focus window (DefWindowProc passes it to the
+// parent): wParam the distance as a signed 16-bit multiple of WHEEL_DELTA, away from the
+// user > 0; lParam the pointer's screen position.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr INT WHEEL_DELTA = 120;
 
 // wParam the event (WM_CREATE, WM_DESTROY, WM_xBUTTONDOWN); lParam MAKELONG(child, id) for
 // creation and destruction, MAKELONG(x, y) in the parent's client for a button.
