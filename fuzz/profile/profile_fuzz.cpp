@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as an initialisation file, read every way the
-// profile functions allow, then written; a written key must read back and a deleted
-// key or section must be gone.
+// profile functions allow, then written; a written key must read back, from the cache
+// and from the file written to the disk, and a deleted key or section must be gone.
 #include "kernel/drives.h"
 #include "support/memdir.h"
 #include "win/kernel.h"
@@ -66,10 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(WritePrivateProfileString(section.c_str(), "FuzzKey", "v1", kFile));
     GetPrivateProfileString(section.c_str(), "fuzzkey", "", value, sizeof value, kFile);
     check(std::strcmp(value, "v1") == 0);
+    // Written to the disk and read from it again, the key is still there.
+    check(WritePrivateProfileString(nullptr, nullptr, nullptr, kFile));
+    GetPrivateProfileString(section.c_str(), "fuzzkey", "", value, sizeof value, kFile);
+    check(std::strcmp(value, "v1") == 0);
     check(WritePrivateProfileString(section.c_str(), "FuzzKey", nullptr, kFile));
     GetPrivateProfileString(section.c_str(), "FuzzKey", "gone", value, sizeof value, kFile);
     check(std::strcmp(value, "gone") == 0);
     check(WritePrivateProfileString(section.c_str(), nullptr, nullptr, kFile));
     // Only the first section of a name is deleted; a second one may then answer.
+    // Writes wait in the cache until a flush: write them now, so that the next input,
+    // written over the file, is not overwritten by this one's changes.
+    check(WritePrivateProfileString(nullptr, nullptr, nullptr, kFile));
     return 0;
 }

@@ -287,6 +287,12 @@ Folder* build(const std::string& dir, const struct stat& st) {
             g_record.folders[dir] = std::move(now);
         }
         save_record();
+        // Saving the record changed its own folder, which may be this one: list it again
+        // (the record now matches, so this ends).
+        if (auto it = g_folders.find(dir); it == g_folders.end() || &it->second != &f) {
+            struct stat again;
+            return ::stat(dir.c_str(), &again) == 0 ? build(dir, again) : nullptr;
+        }
     }
     return &f;
 }

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 namespace {
 
 class DrivesTest : public KernelTest {
@@ -96,6 +98,34 @@ TEST_F(DrivesTest, NamesMatchWithoutRegardToCase) {
     // A missing directory is "path not found".
     EXPECT_EQ(OpenFile("C:\\NODIR\\X.TXT", &of, OF_CREATE), HFILE_ERROR);
     EXPECT_EQ(of.nErrCode, 3);
+}
+
+// Lookups go through a cache of each folder's names: what others change in the folder
+// is seen at once, in a folder just changed and in one left alone for a while.
+TEST_F(DrivesTest, NameCacheFollowsChangesMadeOutsideTheProgram) {
+    const std::filesystem::path clips = dir_ / "cd" / "Clips";
+    auto exists = [](const char* dos) {
+        auto r = kernel::resolve(dos);
+        return r && r->exists;
+    };
+    for (bool settled : {false, true}) {
+        write((clips / "a.txt").string(), "a");
+        if (settled) {
+            std::filesystem::last_write_time(clips, std::filesystem::file_time_type::clock::now() -
+                                                        std::chrono::minutes(1));
+        }
+        EXPECT_TRUE(exists("D:\\CLIPS\\A.TXT")) << settled;
+        EXPECT_FALSE(exists("D:\\CLIPS\\OTHER.TXT")) << settled;
+        write((clips / "Other.Txt").string(), "o");
+        EXPECT_TRUE(exists("D:\\CLIPS\\OTHER.TXT")) << settled;
+        std::filesystem::rename(clips / "a.txt", clips / "b.txt");
+        EXPECT_FALSE(exists("D:\\CLIPS\\A.TXT")) << settled;
+        EXPECT_TRUE(exists("D:\\CLIPS\\B.TXT")) << settled;
+        std::filesystem::remove(clips / "b.txt");
+        std::filesystem::remove(clips / "Other.Txt");
+        EXPECT_FALSE(exists("D:\\CLIPS\\B.TXT")) << settled;
+        EXPECT_FALSE(exists("D:\\CLIPS\\OTHER.TXT")) << settled;
+    }
 }
 
 TEST_F(DrivesTest, RelativePathsUseTheCurrentDirectory) {
