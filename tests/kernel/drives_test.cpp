@@ -125,6 +125,18 @@ TEST_F(DrivesTest, NameCacheFollowsChangesMadeOutsideTheProgram) {
         std::filesystem::remove(clips / "Other.Txt");
         EXPECT_FALSE(exists("D:\\CLIPS\\B.TXT")) << settled;
         EXPECT_FALSE(exists("D:\\CLIPS\\OTHER.TXT")) << settled;
+        // The program's own create joins the cache; one made outside just before it is
+        // not lost.
+        write((clips / "Ext.Txt").string(), "e");
+        OFSTRUCT of{};
+        const HFILE hf = OpenFile("D:\\CLIPS\\Own.Txt", &of, OF_CREATE);
+        ASSERT_NE(hf, HFILE_ERROR);
+        _lclose(hf);
+        EXPECT_TRUE(exists("d:\\clips\\own.txt")) << settled;
+        EXPECT_TRUE(exists("d:\\clips\\ext.txt")) << settled;
+        EXPECT_TRUE(kernel::delete_file("D:\\CLIPS\\OWN.TXT"));
+        EXPECT_FALSE(exists("d:\\clips\\own.txt")) << settled;
+        std::filesystem::remove(clips / "Ext.Txt");
     }
 }
 
