@@ -532,6 +532,8 @@ TEST(SystemMenu, OneClickOpensTheMenuAndADoubleClickCloses) {
         {"Escape, then a double click",
          "click 22 43\nwait 300\nkey ESCAPE\nwait 300\ndblclick 22 43\nwait 300\n", 5900},
         {"Close", "click 22 43\nwait 300\nclick 40 84\nwait 300\n", 5600},
+        {"Alt+Space, then C", "keydown MENU\nkey SPACE\nkeyup MENU\nwait 300\nkey C\nwait 300\n",
+         5600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
