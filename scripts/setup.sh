@@ -8,7 +8,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libsodium-dev libmspack-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick openbox wmctrl
   desktop-file-utils man-db groff-base
   xscreensaver xsecurelock openbox dbus-daemon dbus-bin
 )

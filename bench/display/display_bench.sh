@@ -8,6 +8,9 @@
 #
 #   bench/display/display_bench.sh [BUILD_DIR] [SECONDS] [ROUNDS]   (build 60 3)
 #
+# A peer whose picture, captured half way through its first round, does not fill the
+# display's height is marked and left out of the ratios.
+#
 # Environment: CORES (taskset list for every process, the X server too; default 0-3),
 # SIZE (default 1920x1080). Needs Xvfb, GNU time, bc, mpv and ffplay (missing peers are
 # left out).
@@ -49,8 +52,10 @@ env -u VANTLE_SAMPLEDISC "$vantle" --headless --data "$data" --events "$work/eve
 mapfile -t files < <(ls "$clips"/*.AVI "$clips"/*.MPG)
 
 # Runs one configuration for $seconds; prints "cpu_per_minute x_per_minute peak_rss_kb".
+# With $shot set, the screen is also captured half way through, into that file.
 run() {
     local x0 x1
+    [[ -n ${shot:-} ]] && (sleep $((seconds / 2)); import -window root "png:$shot" 2>/dev/null) &
     x0=$(ticks "$xpid")
     /usr/bin/time -f '%U %S %M %e' -o "$work/time" \
         timeout -s TERM -k 5 "$seconds" taskset -c "$cores" "$@" >/dev/null 2>&1 || true
@@ -70,10 +75,10 @@ export files_list="${files[*]}"
 configs=("vantle" "vantle --renderer framebuffer" "vantle --renderer software"
          "vantle --renderer opengl")
 "$vantle" --help 2>&1 | grep -q -- '-root' && configs+=("vantle hack -root")
-command -v mpv >/dev/null && configs+=("mpv" "mpv --vo=x11")
+command -v mpv >/dev/null && configs+=("mpv" "mpv --vo=x11" "mpv --vo=gpu --gpu-sw")
 command -v ffplay >/dev/null && configs+=("ffplay")
 
-declare -A cpu xcpu rss_max runs
+declare -A cpu xcpu rss_max runs partial
 for round in $(seq "$rounds"); do
     for c in "${configs[@]}"; do
         case $c in
@@ -82,9 +87,20 @@ for round in $(seq "$rounds"); do
         "vantle hack -root") args=(env -u VANTLE_SAMPLEDISC "$vantle" -root --data "$data") ;;
         mpv) args=(mpv --fs --loop-playlist --ao=null --really-quiet "${files[@]}") ;;
         "mpv --vo=x11") args=(mpv --fs --loop-playlist --ao=null --vo=x11 --really-quiet "${files[@]}") ;;
+        "mpv --vo=gpu --gpu-sw") args=(mpv --fs --loop-playlist --ao=null --vo=gpu --gpu-sw --really-quiet "${files[@]}") ;;
         ffplay) args=(bash -c 'files=($files_list); ffplay_loop') ;;
         esac
+        shot=""
+        [[ $round == 1 && $c != vantle* ]] && shot="$work/shot.png"
         read -r c_cpu c_x c_rss < <(run "${args[@]}")
+        if [[ -n $shot ]]; then
+            # A player whose picture does not fill the display's height is not showing
+            # the clips full screen (on Xvfb, mpv's default picks XVideo, which does
+            # not scale): its figure is not comparable and is left out of the ratios.
+            sleep 1
+            h=$(convert "$shot" -fuzz 8% -trim -format '%h' info: 2>/dev/null || echo 0)
+            (( h * 2 < ${size#*x} )) && partial[$c]=$h
+        fi
         printf '  round %d  %-30s cpu %6.2f + X %6.2f s/min   peak rss %7d KB\n' "$round" "$c" \
             "$c_cpu" "$c_x" "$c_rss" >&2
         cpu[$c]=$(echo "${cpu[$c]:-0} + $c_cpu" | bc -l)
@@ -103,7 +119,11 @@ for c in "${configs[@]}"; do
     x=$(echo "${xcpu[$c]} / ${runs[$c]}" | bc -l)
     t=$(echo "$p + $x" | bc -l)
     total[$c]=$t
-    printf '%-30s %8.2f %8.2f %8.2f %10.1f\n' "$c" "$p" "$x" "$t" "$(echo "${rss_max[$c]} / 1024" | bc -l)"
+    note=""
+    [[ -n ${partial[$c]:-} ]] && note="  picture only ${partial[$c]} px high: not full screen, left out"
+    printf '%-30s %8.2f %8.2f %8.2f %10.1f%s\n' "$c" "$p" "$x" "$t" \
+        "$(echo "${rss_max[$c]} / 1024" | bc -l)" "$note"
+    [[ -n ${partial[$c]:-} ]] && continue
     case $c in
     mpv*) [[ -z $best_mpv ]] || (( $(echo "$t < ${total[$best_mpv]}" | bc) )) && best_mpv=$c ;;
     esac

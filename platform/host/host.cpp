@@ -30,6 +30,7 @@ namespace {
 
 constexpr uint32_t kPresentIntervalMs = 16; // present at least this often while busy
 constexpr uint32_t kForever = UINT32_MAX;
+constexpr uint32_t kPollPumpMs = 4;   // polling looks at the display's input this often
 constexpr size_t kMaxDirtyRects = 32; // beyond this, one bounding rectangle is cheaper
 constexpr auto kEndGrace = std::chrono::seconds(3); // an asked end that takes longer is forced
 
@@ -59,6 +60,7 @@ struct State {
     std::mutex dirty_mutex;
     std::vector<Rect> dirty;
     uint32_t last_present = 0;
+    uint32_t last_pump = 0;
     // What the last presentations showed: a rectangle redrawn with the same pixels (the
     // backdrop repainted before each clip, a still frame) is not presented again.
     std::vector<uint32_t> shown;
@@ -592,9 +594,14 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out) {
 bool poll_event(InputEvent* out) {
     State& s = g();
     if (s.display) {
-        if (now_ms() - s.last_present >= kPresentIntervalMs)
+        uint32_t now = now_ms();
+        if (now - s.last_present >= kPresentIntervalMs)
             present_now();
-        s.display->pump(0);
+        // A loop that polls without waiting would ask the X server each time round.
+        if (now - s.last_pump >= kPollPumpMs || now < s.last_pump) {
+            s.display->pump(0);
+            s.last_pump = now;
+        }
     }
     deliver_signals();
     if (take(out))
@@ -670,6 +677,20 @@ int make_cursor(const uint32_t* argb, int width, int height, int hot_x, int hot_
 void set_cursor(int cursor_id) {
     if (g().display)
         g().display->set_cursor(cursor_id);
+}
+
+bool framed_window() {
+    return g().display && g().display->framed();
+}
+
+void set_window_title(std::string_view cp1252_title) {
+    if (g().display)
+        g().display->set_title(cp1252_to_utf8(cp1252_title));
+}
+
+void set_window_icon(const uint32_t* argb, int width, int height) {
+    if (g().display && argb && width > 0 && height > 0)
+        g().display->set_icon(argb, width, height);
 }
 
 void beep(int type) {

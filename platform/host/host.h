@@ -29,11 +29,14 @@ struct Options {
     std::vector<DriveMapping> drives; // --drive, in command-line order
     int screen_width = 640;           // --screen WxH
     int screen_height = 480;
-    bool screen_set = false;     // --screen was given (else full screen uses the display's size)
-    int scale = 1;               // --scale N (display only)
-    bool scale_set = false;      // --scale was given (else full screen fits the display)
-    bool windowed = false;       // --windowed
-    std::string renderer;        // --renderer NAME; "" picks the cheapest that is fast
+    bool screen_set = false; // --screen was given (else full screen uses the display's size)
+    int scale = 1;           // --scale N (display only)
+    bool scale_set = false;  // --scale was given (else full screen fits the display)
+    bool windowed = false;   // --windowed
+    std::string renderer;    // --renderer NAME; "" picks the cheapest that is fast
+    // Set by the module before start(): with a display, its screen is a normal desktop
+    // window (configuration mode), not full screen.
+    bool desktop_window = false;
     bool headless = false;       // --headless
     bool realtime = false;       // --realtime (headless on the wall clock)
     bool standard_mode = false;  // --standard-mode
@@ -121,6 +124,12 @@ struct ScreenFit {
     int dest_x = 0, dest_y = 0, dest_width = 640, dest_height = 480;
 };
 ScreenFit fit_screen(int output_width, int output_height);
+
+// True when the screen is shown in a window that the desktop's window manager frames
+// (--windowed, or a desktop window): its title bar and icon are the window's, set here.
+bool framed_window();
+void set_window_title(std::string_view cp1252_title);
+void set_window_icon(const uint32_t* argb, int width, int height);
 
 // Writes the current screen as a PNG file. Returns false on an I/O error.
 bool write_png(const std::string& path);

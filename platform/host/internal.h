@@ -37,6 +37,11 @@ public:
     virtual void pointer(int* x, int* y) = 0;
     virtual int make_cursor(const uint32_t* argb, int width, int height, int hot_x, int hot_y) = 0;
     virtual void set_cursor(int cursor_id) = 0;
+    // The title and icon of a window the desktop frames; a display that is no such
+    // window (full screen, a foreign window) keeps the defaults.
+    virtual bool framed() const { return false; }
+    virtual void set_title(const std::string& /*utf8*/) {}
+    virtual void set_icon(const uint32_t* /*argb*/, int /*width*/, int /*height*/) {}
     virtual void close() = 0;
     // Makes a pump that waits return soon. Called from another thread (a signal came).
     virtual void wake() {}

@@ -72,9 +72,11 @@ void scale_rect(const View& v, const uint32_t* src, uint32_t* dst, int dst_pitch
     // The source column of every output column, then each output row from its source
     // row; rows that repeat the one above are copied from it.
     static thread_local std::vector<int> columns;
-    columns.resize(static_cast<size_t>(ow));
-    for (int i = 0; i < ow; ++i)
-        columns[i] = static_cast<int>(static_cast<int64_t>(o.left - v.x + i) * v.sw / v.w);
+    if (v.k == 0) {
+        columns.resize(static_cast<size_t>(ow));
+        for (int i = 0; i < ow; ++i)
+            columns[i] = static_cast<int>(static_cast<int64_t>(o.left - v.x + i) * v.sw / v.w);
+    }
     int previous = -1;
     uint32_t* previous_row = nullptr;
     for (int oy = o.top; oy < o.bottom; ++oy) {
@@ -85,14 +87,16 @@ void scale_rect(const View& v, const uint32_t* src, uint32_t* dst, int dst_pitch
             continue;
         }
         const uint32_t* in = src + static_cast<size_t>(sy) * v.sw;
-        if (v.k > 1) {
-            int k = v.k;
-            uint32_t* p = out;
-            for (int sx = r.left; sx < r.right; ++sx) {
-                uint32_t c = in[sx];
-                for (int j = 0; j < k; ++j)
-                    *p++ = c;
+        if (v.k == 2) {
+            // The common case (1920 x 1080), two output pixels at a time.
+            for (int sx = r.left, i = 0; sx < r.right; ++sx, i += 2) {
+                uint64_t pair = in[sx] | static_cast<uint64_t>(in[sx]) << 32;
+                std::memcpy(out + i, &pair, 8);
             }
+        } else if (v.k > 2) {
+            uint32_t* p = out;
+            for (int sx = r.left; sx < r.right; ++sx, p += v.k)
+                std::fill_n(p, v.k, in[sx]);
         } else {
             for (int i = 0; i < ow; ++i)
                 out[i] = in[columns[i]];

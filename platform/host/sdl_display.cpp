@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kWarpEchoMs = 200;    // a warp's own motion event arrives within this
 constexpr Uint32 kPlacementWaitMs = 500; // a window manager places a new window within this
 constexpr uint32_t kCoverPollMs = 50;    // input on another monitor is seen within this
+constexpr int kFrameAllowance = 16;      // pixels a window manager's frame may add across
+constexpr int kTitleAllowance = 48;      // and down, with its title bar
 
 // SDL scancodes to virtual keys. Letters are taken from the keycode (the layout's
 // letter), everything else by position. `nav` is the key a keypad key means with Num
@@ -298,6 +300,9 @@ public:
     void confine(bool on, const Rect& r) override;
     int make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) override;
     void set_cursor(int cursor_id) override;
+    bool framed() const override { return framed_; }
+    void set_title(const std::string& utf8) override;
+    void set_icon(const uint32_t* argb, int w, int h) override;
     void close() override;
     void wake() override {
         SDL_Event e{};
@@ -321,6 +326,7 @@ private:
     void poll_covers();
 
     SDL_Window* window_ = nullptr;
+    bool framed_ = false;
     std::unique_ptr<Covers> covers_;
     std::unique_ptr<Presenter> presenter_;
     std::string gl_;
@@ -368,7 +374,22 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
         return false;
     }
     int scale = std::max(1, o.scale);
-    if (o.screen_set || o.windowed) {
+    framed_ = o.windowed || o.desktop_window;
+    if (o.desktop_window && !o.windowed) {
+        // A normal window on the desktop, centred in its work area at the largest
+        // integral scale that leaves room for the window manager's frame.
+        SDL_Rect work = bounds;
+        if (SDL_GetDisplayUsableBounds(0, &work) != 0)
+            work = bounds;
+        width_ = o.screen_set ? o.screen_width : 640;
+        height_ = o.screen_set ? o.screen_height : 480;
+        if (!o.scale_set)
+            scale = std::max(1, std::min((work.w - kFrameAllowance) / width_,
+                                         (work.h - kTitleAllowance) / height_));
+        int w = width_ * scale, h = height_ * scale;
+        window_ = SDL_CreateWindow("Vantle", work.x + std::max(0, (work.w - w) / 2),
+                                   work.y + std::max(0, (work.h - h) / 2), w, h, SDL_WINDOW_SHOWN);
+    } else if (o.screen_set || o.windowed) {
         width_ = o.screen_width;
         height_ = o.screen_height;
     } else if (o.scale_set) {
@@ -380,10 +401,10 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
         height_ = fit.height;
     }
 
-    if (o.windowed) {
+    if (!window_ && o.windowed) {
         window_ = SDL_CreateWindow("Vantle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width_ * scale, height_ * scale, SDL_WINDOW_SHOWN);
-    } else {
+    } else if (!window_) {
         // A borderless, top-most window over the display's bounds covers the display
         // with or without a window manager; with one, full-screen state keeps panels off.
         window_ = SDL_CreateWindow("Vantle", bounds.x, bounds.y, bounds.w, bounds.h,
@@ -394,7 +415,7 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    if (!o.windowed)
+    if (!framed_)
         open_covers();
     SDL_RaiseWindow(window_);
     await_placement();
@@ -711,6 +732,22 @@ void SdlDisplay::set_cursor(int cursor_id) {
     }
     SDL_SetCursor(cursors_[cursor_id - 1]);
     SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlDisplay::set_title(const std::string& utf8) {
+    if (framed_)
+        SDL_SetWindowTitle(window_, utf8.c_str());
+}
+
+void SdlDisplay::set_icon(const uint32_t* argb, int w, int h) {
+    if (!framed_)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32,
+                                                              w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void SdlDisplay::close() {

@@ -8,9 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "host/host.h"
 #include "internal.h"
 #include "kernel/drives.h"
 #include "kernel/resources.h"
+#include "user/dialog/dialog.h"
+#include "user/user.h"
 
 HINSTANCE hMainInstance = 0;
 HWND hMainWindow = 0;
@@ -113,14 +116,25 @@ int run_saver() {
 
 int run_configuration(bool bOwned) {
     fConfigOwnedByActive = bOwned;
+    if (host::framed_window()) {
+        // The desktop window shows the saver's icon in its frame and task list.
+        const uint32_t* argb = nullptr;
+        int w = 0, h = 0;
+        if (user::icon_pixels(LoadIcon(hMainInstance, MAKEINTRESOURCE(ID_APP)), &argb, &w, &h,
+                              nullptr, nullptr))
+            host::set_window_icon(argb, w, h);
+    }
+    // The configuration dialog is the editor's main window, made by the hook or below.
+    dialog::frame_dialog(MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE));
     LONG lRun = ScreenSaverModule.lpfnConfigureHook
                     ? ScreenSaverModule.lpfnConfigureHook(hMainInstance)
                     : 1;
     if (lRun) {
         auto proc = reinterpret_cast<DLGPROC>(ScreenSaverExport(kConfigureDialogExport));
-        if (proc)
+        if (proc) {
             DialogBox(hMainInstance, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE),
                       bOwned ? GetActiveWindow() : 0, proc);
+        }
     }
     return 0;
 }

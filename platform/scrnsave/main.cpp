@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
                      options->command_line.c_str());
         return 2;
     }
+    // Configuration mode is a window on the desktop; the saver covers the display.
+    options->desktop_window =
+        scrnsave::parse_mode(options->command_line.c_str()) != scrnsave::Mode::Saver;
     if (!host::start(*options))
         return 1;
     help::add_install_steps();

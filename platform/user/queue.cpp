@@ -138,6 +138,7 @@ static bool next_message(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
     caret_tick();
     for (;;) {
         // Posted messages.
+        const size_t posted = g_posted.size();
         for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
             if (in_range(it->message, lo, hi) &&
                 (filter == 0 || matches_window(it->hwnd, filter))) {
@@ -172,6 +173,10 @@ static bool next_message(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
             *out = in;
             return true;
         }
+        // Routing input can post instead (a close request from the display becomes
+        // WM_CLOSE): look at the posted messages again before deciding there is nothing.
+        if (g_posted.size() != posted)
+            continue;
         break;
     }
     if (g_quit && in_range(WM_QUIT, lo, hi)) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -94,7 +95,7 @@ TEST(SaverDisplay, DefaultInstallationPlaysOnTheTheatreAndARealMouseMoveEndsIt) 
 class OwnServer {
 public:
     explicit OwnServer(const std::vector<std::string>& screens) {
-        for (int n = 80; n < 100 && name_.empty(); ++n)
+        for (int n = 200; n < 400 && name_.empty(); ++n)
             if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
                 !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 name_ = ":" + std::to_string(n);
@@ -219,6 +220,106 @@ TEST(SaverDisplay, AFullHdDisplayShowsTheScreenAtTwiceItsSize) {
                                    std::filesystem::copy_options::overwrite_existing);
     capture("DISPLAY=" + x.name() + " xdotool mousemove 700 500 sleep 0.2 mousemove 900 600");
     EXPECT_EQ(saver.wait_exit(10s), 0);
+}
+
+// The catalogue format: a CMovieList archive of clip paths.
+std::string catalogue(const std::vector<std::string>& paths) {
+    auto le16 = [](unsigned v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    };
+    std::string bytes = le16(0xFFFF) + le16(0) + le16(10) + "CMovieList" + le16(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        bytes += i == 0 ? le16(0xFFFF) + le16(0) + le16(6) + "CMovie" : le16(0x8003);
+        bytes += static_cast<char>(paths[i].size());
+        bytes += paths[i];
+    }
+    return bytes;
+}
+
+// Configuration mode under a window manager at 1920 x 1080: a window smaller than the
+// display, titled by the editor, with the desktop around it; the editor's message box
+// is drawn inside it; closing it through the window manager ends the editor.
+TEST(EditorDisplay, ConfigurationModeIsADesktopWindowWithItsBoxesInside) {
+    if (!std::filesystem::exists("/usr/bin/openbox") || !std::filesystem::exists("/usr/bin/wmctrl"))
+        GTEST_SKIP() << "needs openbox and wmctrl";
+    OwnServer x({"1920x1080x24"});
+    ASSERT_TRUE(x.ready()) << "no Xvfb";
+    constexpr uint32_t kDesktop = 0x3A6EA5;
+    capture("xsetroot -display " + x.name() + " -solid '#3a6ea5'");
+    const std::string saved = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("DISPLAY", x.name().c_str(), 1);
+    vtest::Child wm({"/usr/bin/openbox"});
+
+    // An installation without the sample disc whose library lists a clip that is gone:
+    // inserting it gives the editor's warning box.
+    shell_test::Session s;
+    setenv("VANTLE_SAMPLEDISC", (s.dir.path / "no-disc").string().c_str(), 1);
+    s.vantle("wait 0\n", "/s");
+    std::ofstream(s.c("VANTLE/MOVIES/MOVIEAM.VCL"), std::ios::binary)
+        << catalogue({"C:\\VANTLE\\MOVIES\\GONE.AVI"});
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    const std::string events =
+        s.dir.file("events.txt", "wait 7000\nkey INSERT\nwait 2000\nkey RETURN\nwait 60000\n");
+    vtest::Child editor({VANTLE_EXE, "--data", s.data().string(), "--trace", trace, "--events",
+                         events, "--", "/c"});
+    unsetenv("VANTLE_SAMPLEDISC");
+    setenv("DISPLAY", saved.c_str(), 1);
+
+    bool shown = false;
+    for (auto until = std::chrono::steady_clock::now() + 15s;
+         !shown && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+        shown = s.read(trace).find("\"title\":\"Vantle Screen Saver Editor\"") != std::string::npos;
+    }
+    ASSERT_TRUE(shown) << s.read(trace);
+    int w = 0, h = 0, left = 0, top = 0;
+    for (const std::string& line :
+         host_test::lines(capture("xwininfo -display " + x.name() + " -root -tree")))
+        if (line.find("\"Vantle Screen Saver Editor\": (") != std::string::npos)
+            std::sscanf(line.substr(line.rfind(')') + 1).c_str(), " %dx%d%*[+-]%*d%*[+-]%*d +%d+%d",
+                        &w, &h, &left, &top);
+    ASSERT_GT(w, 0) << "the window manager's window is titled by the editor";
+    EXPECT_EQ(w % 640, 0);
+    EXPECT_EQ(w / 640, h / 480) << w << "x" << h << ": the 640 x 480 screen at a whole scale";
+    EXPECT_LT(w, 1920);
+    EXPECT_LT(h, 1080);
+    EXPECT_NEAR(left + w / 2, 960, 20) << "centred";
+
+    auto grab = [&](const std::string& name, host_test::Image* image) {
+        const std::string path = (s.dir.path / name).string();
+        capture("import -display " + x.name() + " -window root png:" + path + " 2>/dev/null");
+        if (const char* keep = getenv("VANTLE_KEEP_SHOTS"); keep && *keep)
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return host_test::read_png(path, image) && image->width == 1920;
+    };
+    host_test::Image before, box;
+    ASSERT_TRUE(grab("editor.png", &before));
+    std::this_thread::sleep_for(3500ms); // the box opens at 7 s
+    ASSERT_TRUE(grab("editor-box.png", &box));
+    size_t changed = 0, outside = 0, desktop = 0, corner = 0;
+    for (int py = 0; py < 1080; ++py)
+        for (int px = 0; px < 1920; ++px) {
+            const size_t i = static_cast<size_t>(py) * 1920 + px;
+            const bool inside = px >= left && px < left + w && py >= top && py < top + h;
+            if ((before.pixels[i] & 0xFFFFFF) != (box.pixels[i] & 0xFFFFFF)) {
+                ++changed;
+                outside += !inside;
+            }
+            if ((px < 100 || px >= 1820) && (py < 100 || py >= 980)) {
+                ++corner;
+                desktop += (box.pixels[i] & 0xFFFFFF) == kDesktop;
+            }
+        }
+    EXPECT_GT(changed, 10000u) << "the message box was drawn";
+    EXPECT_EQ(outside, 0u) << "and only inside the window";
+    EXPECT_EQ(desktop, corner) << "the desktop stays visible around the window";
+
+    std::this_thread::sleep_for(1000ms); // the box is answered at 9 s
+    capture("DISPLAY=" + x.name() + " wmctrl -c 'Vantle Screen Saver Editor'");
+    EXPECT_EQ(editor.wait_exit(10s), 0) << "closing the window ends the editor";
+    EXPECT_NE(s.read(trace).find("\"ev\":\"msgbox\",\"caption\":\"Warning\""), std::string::npos)
+        << s.read(trace);
 }
 
 } // namespace

@@ -64,6 +64,22 @@ TEST_F(QueueTest, NestedLoopLeavesQuitForTheOuterLoop) {
     EXPECT_FALSE(PeekMessage(&m, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE));
 }
 
+// The display's close request becomes WM_CLOSE for the active window while the queue is
+// being read: the same read hands it out, so a loop with no timers to wake it is not left
+// waiting with the message queued.
+TEST_F(QueueTest, ACloseRequestIsHandedOutByTheReadThatRoutesIt) {
+    HWND h = make("Logger", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+    SetActiveWindow(h);
+    pump();
+    host::InputEvent quit;
+    quit.kind = host::InputKind::Quit;
+    user::inject_input(quit);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(m.hwnd, h);
+}
+
 TEST_F(QueueTest, TimersRunOnTheVirtualClock) {
     ASSERT_TRUE(host::virtual_clock());
     HWND h = make("Logger", WS_POPUP, 0, 0, 10, 10);

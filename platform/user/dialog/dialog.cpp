@@ -3,7 +3,9 @@
 
 #include <climits>
 #include <map>
+#include <string>
 
+#include "host/host.h"
 #include "kernel/resources.h"
 #include "user/user.h"
 
@@ -141,6 +143,19 @@ LRESULT dialog_class_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefDlgProc(hwnd, msg, wParam, lParam);
 }
 
+std::string g_framed_template; // see frame_dialog
+bool g_frame_next = false;     // the dialog being made is that one
+
+// Called with the template's name just before its dialog is made.
+void note_template(LPCSTR name) {
+    if (g_framed_template.empty() || !name)
+        return;
+    g_frame_next =
+        IS_INTRESOURCE(name)
+            ? g_framed_template == "#" + std::to_string(reinterpret_cast<uintptr_t>(name))
+            : lstrcmpi(g_framed_template.c_str(), name) == 0;
+}
+
 HWND create_dialog(HINSTANCE instance, const Template& t, HWND owner, DLGPROC proc, LPARAM param,
                    bool modal) {
     ensure_classes();
@@ -155,6 +170,14 @@ HWND create_dialog(HINSTANCE instance, const Template& t, HWND owner, DLGPROC pr
         exstyle |= WS_EX_DLGMODALFRAME;
     if (style & DS_SYSMODAL)
         exstyle |= WS_EX_TOPMOST;
+
+    const bool framed = g_frame_next;
+    g_frame_next = false;
+    if (framed && !(style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION &&
+        host::framed_window()) {
+        host::set_window_title(t.caption);
+        style = (style & ~(WS_CAPTION | WS_SYSMENU)) | WS_DLGFRAME;
+    }
 
     RECT rc{to_px_x(t.x, *rec), to_px_y(t.y, *rec), 0, 0};
     rc.right = static_cast<INT>(rc.left + to_px_x(t.cx, *rec));
@@ -487,6 +510,7 @@ HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner,
     Template t;
     if (!parse_resource(hInstance, lpszTemplate, &t))
         return 0;
+    note_template(lpszTemplate);
     return create_dialog(hInstance, t, hwndOwner, dlgprc, lParamInit, false);
 }
 
@@ -513,6 +537,7 @@ INT DialogBoxParam(HINSTANCE hInstance, LPCSTR lpszTemplate, HWND hwndOwner, DLG
     Template t;
     if (!parse_resource(hInstance, lpszTemplate, &t))
         return -1;
+    note_template(lpszTemplate);
     HWND hDlg = create_dialog(hInstance, t, hwndOwner, dlgprc, lParamInit, true);
     return hDlg ? run_modal(hDlg) : -1;
 }
@@ -528,6 +553,13 @@ int template_item_count(HINSTANCE instance, LPCSTR name) {
     if (!parse_resource(instance, name, &t))
         return -1;
     return static_cast<int>(t.items.size());
+}
+
+void frame_dialog(LPCSTR template_name) {
+    detail::g_framed_template =
+        IS_INTRESOURCE(template_name)
+            ? "#" + std::to_string(reinterpret_cast<uintptr_t>(template_name))
+            : std::string(template_name);
 }
 
 } // namespace dialog

@@ -16,4 +16,11 @@ void register_classes();
 // (for tests and diagnostics), or -1 when the resource is missing or malformed.
 int template_item_count(HINSTANCE instance, LPCSTR name);
 
+// The dialog made from this template (a resource name or MAKEINTRESOURCE id) is the
+// program's main window: in a window the desktop frames (host::framed_window), the
+// frame's title bar becomes its caption (the frame takes the caption text) and the
+// dialog is drawn without its own, so that the window does not show two title bars.
+// Other dialogs and message boxes over it keep theirs.
+void frame_dialog(LPCSTR template_name);
+
 } // namespace dialog
