@@ -167,8 +167,9 @@ private:
             if (quit_) {
                 return;
             }
-            Job job = std::move(todo_.front());
-            todo_.pop_front();
+            // The newest first: the page on show now, not the ones paged past.
+            Job job = std::move(todo_.back());
+            todo_.pop_back();
             lock.unlock();
             job.bmp = make_picture(job.clip_host, job.cx, job.cy);
             lock.lock();

@@ -65,6 +65,27 @@ TEST(DamagedClip, AbsurdTimingDoesNotHoldTheReel) {
     }
 }
 
+// A clip whose pictures jump 100 s ahead after half a second (ffmpeg writes it) ends at the
+// jump instead of holding its last picture until then.
+TEST(DamagedClip, APictureDueLongAfterTheOneBeforeEndsTheClip) {
+    Saver s;
+    s.settings({"PlayType=0", "Random=0"});
+    const std::string out = s.c("CLIPS/JUMP.MKV").string();
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -f lavfi -i color=c=blue:s=160x120:"
+                           "r=10:d=2 -vf 'setpts=PTS+if(gte(N\\,5)\\,100/TB\\,0)' -c:v mpeg4 '" +
+                           out + "'")
+                              .c_str()),
+              0);
+    s.reel({"C:\\CLIPS\\JUMP.MKV", "C:\\CLIPS\\RED.AVI"});
+    s.saver("wait 6000\nshot a.png\nmove 10 10\nwait 100\n");
+    const std::vector<std::string> got = s.opened();
+    const std::vector<long> at = s.opened_at();
+    ASSERT_GE(got.size(), 2u) << s.trace_text;
+    EXPECT_EQ(got[1], "C:\\CLIPS\\RED.AVI");
+    EXPECT_LT(at[1], 5000);
+    EXPECT_TRUE(s.shot("a.png").is(320, 240, kRed));
+}
+
 // A green clip of w x h pixels, each pixel_num / pixel_den as wide as it is high.
 void write_green_avi(const std::filesystem::path& to, int w, int h, int pixel_num = 1,
                      int pixel_den = 1) {
