@@ -167,15 +167,7 @@ static void move_loop(HWND h, POINT start) {
     int px = p ? p->cr.left : 0, py = p ? p->cr.top : 0;
     SetCapture(h);
     MSG m;
-    for (;;) {
-        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            WaitMessage();
-            continue;
-        }
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            break;
-        }
+    while (user::next_tracking_message(&m)) {
         if (win(h) == nullptr) {
             break;
         }

@@ -158,15 +158,7 @@ UINT run_system_menu(HWND owner, bool keyboard) {
 
     UINT command = 0;
     MSG m;
-    for (;;) {
-        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            WaitMessage();
-            continue;
-        }
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            break;
-        }
+    while (user::next_tracking_message(&m)) {
         if (!IsWindow(owner) || !IsWindow(menu))
             break;
         if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
@@ -252,15 +244,7 @@ void keyboard_move(HWND h) {
     };
     SetCapture(h);
     MSG m;
-    for (;;) {
-        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            WaitMessage();
-            continue;
-        }
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            break;
-        }
+    while (user::next_tracking_message(&m)) {
         if (win(h) == nullptr)
             break;
         if (m.message == WM_MOUSEMOVE) {
