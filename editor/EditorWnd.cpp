@@ -446,7 +446,11 @@ LRESULT CALLBACK EditorKeyboardHook(INT code, WPARAM wParam, LPARAM lParam) {
     if (code < 0 || !g_hEditorWnd || !g_hAccelerators || code == HC_NOREMOVE || EditorBusy)
         return ::CallNextHookEx(g_hKeyboardHook, code, wParam, lParam);
 
-    const bool bActive = ::GetActiveWindow() == g_hEditorWnd;
+    // While the window menu or a move of the window holds the capture, the keys are
+    // theirs (a drag inside the editor holds it in one of its controls).
+    const HWND hCapture = ::GetCapture();
+    const bool bActive =
+        ::GetActiveWindow() == g_hEditorWnd && (hCapture == 0 || ::IsChild(g_hEditorWnd, hCapture));
     if (lParam & (kKeyWasDown | kKeyReleased)) {
         // A release of Shift tells the reel; repeats and other releases go to their
         // window untranslated.

@@ -173,7 +173,22 @@ LRESULT CALLBACK ChangePasswordClassProc(HWND hWnd, UINT message, WPARAM wParam,
     LRESULT result = 0;
     if (CommonDialogMessage(buttons, kSetupText, hWnd, message, wParam, lParam, &result))
         return result;
-    return DefDlgProc(hWnd, message, wParam, lParam);
+    result = DefDlgProc(hWnd, message, wParam, lParam);
+    if (message == DM_SETDEFID) {
+        // The library makes OK the default once there is a password to store: the
+        // default look goes with it.
+        for (CDibButton* pButton :
+             {buttons.item1.get(), buttons.item2.get(), buttons.item109.get()}) {
+            if (!pButton || !pButton->m_hWnd)
+                continue;
+            const BOOL bDefault = static_cast<WPARAM>(pButton->GetDlgCtrlID()) == wParam;
+            if (pButton->m_bDefault != bDefault) {
+                pButton->m_bDefault = bDefault;
+                pButton->InvalidateRect(nullptr, FALSE);
+            }
+        }
+    }
+    return result;
 }
 
 void CALLBACK PasswordTimerProc(HWND, UINT, UINT, DWORD) {

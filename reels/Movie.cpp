@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <mmsystem.h>
+
 #include "pictures/Dib.h"
 #include "reels/ClipCopy.h"
 #include "reels/Paths.h"
+#include "settings/Settings.h"
 
 IMPLEMENT_SERIAL(CMovie, CObject, 0)
 IMPLEMENT_SERIAL(CMovieList, CObList, 0)
@@ -27,6 +30,21 @@ LPSTR duplicate(LPCSTR s) {
     auto* p = new char[n + 1];
     std::memcpy(p, s, n + 1);
     return p;
+}
+
+// True when the clip lies in the movie folder (the MoviePath setting), whose clips may
+// have their pictures made.
+bool InMovieFolder(const PathParts& parts) {
+    char szMovies[kMaxPathChars + 1] = "";
+    GetPrivateProfileString(SettingsSection(), "MoviePath", "", szMovies, sizeof szMovies,
+                            SettingsFile());
+    std::string movies = szMovies;
+    std::string dir = parts.drive + parts.dir;
+    while (!movies.empty() && movies.back() == '\\')
+        movies.pop_back();
+    while (!dir.empty() && dir.back() == '\\')
+        dir.pop_back();
+    return !movies.empty() && lstrcmpi(movies.c_str(), dir.c_str()) == 0;
 }
 
 } // namespace
@@ -68,6 +86,12 @@ void CMovie::DrawPicture(HDC hdc, int x, int y) {
         if (m_pPicture->IsValid()) {
             m_pPicture->Draw(hdc, x, y, FALSE);
             return;
+        }
+        // A clip of the movie folder without its picture gets one made from the clip, in
+        // the background: the window is repainted when it is written.
+        if (picture.size() <= kMaxPathChars && InMovieFolder(parts)) {
+            mciMakeClipPicture(m_lpszPath, picture.c_str(), kPictureWidth, kPictureHeight,
+                               WindowFromDC(hdc));
         }
     }
     RECT rc{static_cast<INT>(x), static_cast<INT>(y), static_cast<INT>(x + kPictureWidth),

@@ -123,8 +123,11 @@ deactivate_ms() { # deactivates, prints how long until no hack is left
   local t0
   t0=$(ms_now)
   "${as_user[@]}" env DISPLAY="$x" xscreensaver-command -deactivate > /dev/null 2>&1
+  local sent=$(( $(ms_now) - t0 ))
   wait_until 5 count_is 0 || fail "a hack outlived the deactivation: $(vantle_pids)"
-  echo $(( $(ms_now) - t0 ))
+  local t=$(( $(ms_now) - t0 ))
+  [ "$t" -lt 1000 ] || { echo "slow deactivation: the command took $sent ms" >&2; tail -n 12 "$work/logs/xscreensaver.log" >&2; }
+  echo "$t"
 }
 
 activate

@@ -109,7 +109,8 @@ private:
     Visual* visual_ = nullptr;
     int depth_ = 0;
     Channel red_, green_, blue_;
-    bool xrgb_ = false; // the visual's pixels are the screen's own
+    bool xrgb_ = false;  // the visual's pixels are the screen's own
+    uint32_t alpha_ = 0; // a 32-bit (ARGB) visual's window shows only opaque pixels
 
     XImage* image_ = nullptr; // the window's size
     XShmSegmentInfo shm_{};
@@ -153,6 +154,7 @@ bool ForeignWindow::open(const Options& o, std::string* error) {
         *error = "hack mode: the window's visual is not true colour";
         return false;
     }
+    alpha_ = depth_ == 32 ? 0xFF000000u : 0;
     red_ = Channel(visual_->red_mask);
     green_ = Channel(visual_->green_mask);
     blue_ = Channel(visual_->blue_mask);
@@ -288,13 +290,13 @@ void ForeignWindow::draw(const Rect& r) {
         if (xrgb_) {
             auto* out = reinterpret_cast<uint32_t*>(row);
             for (int x = x0; x < x1; ++x)
-                out[x] = src[src_x_[x]];
+                out[x] = src[src_x_[x]] | alpha_;
             continue;
         }
         for (int x = x0; x < x1; ++x) {
             uint32_t p = src[src_x_[x]];
             unsigned long v = red_.place((p >> 16) & 0xFF) | green_.place((p >> 8) & 0xFF) |
-                              blue_.place(p & 0xFF);
+                              blue_.place(p & 0xFF) | alpha_;
             XPutPixel(image_, dest_x_ + x, dest_y_ + y, v);
         }
     }
@@ -310,9 +312,14 @@ void ForeignWindow::present(const std::vector<Rect>& dirty) {
         return;
     if (redraw_all_) {
         redraw_all_ = false;
-        std::fill(image_->data,
-                  image_->data + static_cast<size_t>(image_->bytes_per_line) * image_->height,
-                  0); // the bars
+        // The bars: black (and opaque on a 32-bit visual).
+        const size_t bytes = static_cast<size_t>(image_->bytes_per_line) * image_->height;
+        if (image_->bits_per_pixel == 32) {
+            auto* p = reinterpret_cast<uint32_t*>(image_->data);
+            std::fill(p, p + bytes / 4, alpha_);
+        } else {
+            std::fill(image_->data, image_->data + bytes, 0);
+        }
         if (use_shm_)
             XShmPutImage(dpy_, window_, gc_, image_, 0, 0, 0, 0, win_w_, win_h_, False);
         else

@@ -47,6 +47,16 @@ BOOL mciGetErrorString(DWORD dwError, LPSTR lpstrBuffer, UINT uLength);
 
 // Installs (or with a null procedure removes) the yield procedure of an open device.
 BOOL mciSetYieldProc(UINT wDeviceID, YIELDPROC fpYieldProc, DWORD_PTR dwYieldData);
+
+// This platform's own: makes the picture of a clip, a frame a few seconds in scaled to
+// cx x cy with the clip's proportions kept (black bars), and writes it as the 24-bit
+// .bmp lpszPicture. The work happens on a thread of the media layer; the file is written
+// from the message loop (a timer) when it is ready, never over an existing file and
+// never on a CD-ROM drive, and hwndNotify (when still a window) is then invalidated so
+// that it draws the new picture. TRUE when the job was taken; FALSE when the clip is
+// missing, the picture exists or cannot be written there, or the same picture was asked
+// for before (each picture is tried once a run).
+BOOL mciMakeClipPicture(LPCSTR lpszClip, LPCSTR lpszPicture, INT cx, INT cy, HWND hwndNotify);
 YIELDPROC mciGetYieldProc(UINT wDeviceID, DWORD_PTR* lpdwYieldData);
 
 // The id of the open device with this alias (or element or type name), or 0.

@@ -121,13 +121,14 @@ HFILE open_path(std::string_view dos_path, int access, bool create, WORD* err, s
             return HFILE_ERROR;
         }
     }
+    const int64_t before = create && !r->exists ? folder_stamp(parent_of(r->host)) : -1;
     int fd = ::open(r->host.c_str(), flags, 0644);
     if (fd < 0) {
         *err = error_from_errno(errno);
         return HFILE_ERROR;
     }
     if (create && !r->exists) {
-        folder_changed(parent_of(r->host));
+        entry_created(parent_of(r->host), r->host.substr(r->host.rfind('/') + 1), before);
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -287,6 +287,12 @@ Folder* build(const std::string& dir, const struct stat& st) {
             g_record.folders[dir] = std::move(now);
         }
         save_record();
+        // Saving the record changed its own folder, which may be this one: list it again
+        // (the record now matches, so this ends).
+        if (auto it = g_folders.find(dir); it == g_folders.end() || &it->second != &f) {
+            struct stat again;
+            return ::stat(dir.c_str(), &again) == 0 ? build(dir, again) : nullptr;
+        }
     }
     return &f;
 }
@@ -367,6 +373,42 @@ std::unordered_map<std::string, std::string> aliases_in_folder(const std::string
     std::lock_guard lock(g_mutex);
     Folder* f = folder(dir);
     return f ? f->alias_of : std::unordered_map<std::string, std::string>{};
+}
+
+int64_t folder_stamp(const std::string& dir) {
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 ? mtime_ns(st) : -1;
+}
+
+void entry_created(const std::string& dir, const std::string& host_name, int64_t before) {
+    std::lock_guard lock(g_mutex);
+    auto it = g_folders.find(dir);
+    if (it == g_folders.end()) {
+        return;
+    }
+    Folder& f = it->second;
+    if (before != f.mtime_ns) {
+        g_folders.erase(it); // something else changed the folder as well
+        return;
+    }
+    std::string cp;
+    struct stat st;
+    if (!host::utf8_to_cp1252(host_name, &cp) || !valid_component(cp) ||
+        ::stat(dir.c_str(), &st) != 0 || st.st_dev != f.dev || st.st_ino != f.ino) {
+        g_folders.erase(it);
+        return;
+    }
+    // A long name needs an alias, and a short one may take an alias's place: list again.
+    std::string up = upper(cp);
+    if ((cp[0] != '.' && !fits_short_name(cp)) || f.by_alias.count(up)) {
+        g_folders.erase(it);
+        return;
+    }
+    auto [entry, inserted] = f.folded.emplace(std::move(up), host_name);
+    if (!inserted && host_name < entry->second) {
+        entry->second = host_name;
+    }
+    f.mtime_ns = mtime_ns(st);
 }
 
 void folder_changed(const std::string& dir) {

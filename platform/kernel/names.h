@@ -20,6 +20,7 @@
 // granularity) is listed again before a miss is believed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,8 +43,16 @@ FolderMatch find_in_folder(const std::string& dir, std::string_view name);
 // The aliases of the entries of `dir` that have one: host name -> alias.
 std::unordered_map<std::string, std::string> aliases_in_folder(const std::string& dir);
 
-// The program changed the entries of `dir` (created, renamed or deleted one).
+// The program changed the entries of `dir` (renamed or deleted one): its names are
+// listed again at the next lookup.
 void folder_changed(const std::string& dir);
+// The modification time of a host folder (ns), or -1; taken just before a create.
+int64_t folder_stamp(const std::string& dir);
+// The program created (or renamed a file to) `host_name` in `dir`, whose modification
+// time was `before` just before: a short name joins the cached names without listing the
+// folder again. A long one, one that an alias holds, or a folder that had changed since
+// it was listed has the folder listed again.
+void entry_created(const std::string& dir, const std::string& host_name, int64_t before);
 // Drops every cached folder and the loaded alias record (boot).
 void reset_names();
 

@@ -159,7 +159,9 @@ IniFile& load(const std::string& host_path) {
             size_t nl = text.find('\n', pos);
             size_t end = nl == std::string::npos ? text.size() : nl;
             std::string line = text.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') {
+            // Every CR before the LF belongs to the line end: a line kept with a CR of its
+            // own would lose it when written back, and read differently after.
+            while (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
             f.lines.push_back(std::move(line));

@@ -140,6 +140,7 @@ int open_replacement(const std::string& target, TempStyle style, std::string* te
 bool commit_replacement(int fd, const std::string& temp, const std::string& target,
                         TempStyle style) {
     bool ok = ::fsync(fd) == 0;
+    const int64_t before = folder_stamp(folder_of(target));
     std::string named = temp;
     if (ok && named.empty()) {
         // Give the unnamed file a temporary name (a link cannot replace a file), then
@@ -163,10 +164,11 @@ bool commit_replacement(int fd, const std::string& temp, const std::string& targ
     }
     ::close(fd);
     const std::string dir = folder_of(target);
-    folder_changed(dir);
     if (!ok) {
+        folder_changed(dir);
         return false;
     }
+    entry_created(dir, base_of(target), before);
     sync_folder(dir); // the rename itself reaches the disk
     remove_stale(target, style);
     return true;

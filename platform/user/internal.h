@@ -98,7 +98,8 @@ void frame_sizes(DWORD style, DWORD exstyle, bool has_parent_child, int* l, int*
 gdi::Rect caption_rect(const Window* w); // screen, empty if none
 gdi::Rect sysmenu_rect(const Window* w);
 // Runs the window menu of the system-menu box (sysmenu.cpp); the chosen SC_ command or 0.
-UINT run_system_menu(HWND owner);
+// From the keyboard the first item starts selected and no press counts as a double click.
+UINT run_system_menu(HWND owner, bool keyboard);
 // The move that the window menu's Move starts: arrow keys and the pointer, Enter or a
 // click to end, Escape to put the window back.
 void keyboard_move(HWND h);

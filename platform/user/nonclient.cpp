@@ -167,15 +167,7 @@ static void move_loop(HWND h, POINT start) {
     int px = p ? p->cr.left : 0, py = p ? p->cr.top : 0;
     SetCapture(h);
     MSG m;
-    for (;;) {
-        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            WaitMessage();
-            continue;
-        }
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            break;
-        }
+    while (user::next_tracking_message(&m)) {
         if (win(h) == nullptr) {
             break;
         }
@@ -395,13 +387,22 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (top != nullptr && top->hwnd != desktop()) {
                 PostMessage(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
+        } else if ((lp & (1L << 29)) && wp == VK_SPACE) {
+            // Alt+Space opens the window menu from the keyboard.
+            Window* top = top_level_of(w);
+            if (top != nullptr && top->hwnd != desktop() && !sysmenu_rect(top).empty()) {
+                HWND th = top->hwnd;
+                if (UINT command = run_system_menu(th, true); command != 0 && IsWindow(th)) {
+                    SendMessage(th, WM_SYSCOMMAND, command, 0);
+                }
+            }
         }
         return 0;
     case WM_NCLBUTTONDOWN:
         if (wp == HTSYSMENU) {
             // A press on the box opens the window menu; the second press of a double click
             // chooses Close.
-            if (UINT command = run_system_menu(h); command != 0 && IsWindow(h)) {
+            if (UINT command = run_system_menu(h, false); command != 0 && IsWindow(h)) {
                 SendMessage(h, WM_SYSCOMMAND, command, 0);
             }
         } else if (wp == HTCAPTION) {

@@ -534,6 +534,16 @@ void repost_quit(const MSG& msg) {
     PostQuitMessage(static_cast<INT>(msg.wParam));
 }
 
+bool next_tracking_message(MSG* msg) {
+    while (!PeekMessage(msg, 0, 0, 0, PM_REMOVE))
+        WaitMessage();
+    if (msg->message == WM_QUIT) {
+        repost_quit(*msg);
+        return false;
+    }
+    return true;
+}
+
 bool quit_pending() {
     return g_quit;
 }

@@ -113,12 +113,13 @@ char mnemonic_of(const char* text) {
 
 } // namespace
 
-UINT run_system_menu(HWND owner) {
+UINT run_system_menu(HWND owner, bool keyboard) {
     Window* w = win(owner);
     if (w == nullptr || g_menu.hwnd != 0)
         return 0;
     const gdi::Rect box = sysmenu_rect(w);
     const DWORD opened = GetMessageTime();
+    const bool from_press = !keyboard;
     ensure_class();
 
     HDC dc = GetDC(0);
@@ -144,6 +145,7 @@ UINT run_system_menu(HWND owner) {
         y = std::max<int>(0, box.top - height);
 
     g_menu = Menu{};
+    g_menu.selected = keyboard ? 0 : -1;
     g_menu.hwnd = CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP | WS_BORDER,
                                  static_cast<INT>(x), static_cast<INT>(y), static_cast<INT>(width),
                                  static_cast<INT>(height), owner, 0, 0, nullptr);
@@ -156,15 +158,7 @@ UINT run_system_menu(HWND owner) {
 
     UINT command = 0;
     MSG m;
-    for (;;) {
-        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            WaitMessage();
-            continue;
-        }
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            break;
-        }
+    while (user::next_tracking_message(&m)) {
         if (!IsWindow(owner) || !IsWindow(menu))
             break;
         if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
@@ -174,7 +168,7 @@ UINT run_system_menu(HWND owner) {
             if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
                 select(item_at(m.pt));
             } else if (is_press(m.message)) {
-                if (on_box && m.time - opened <= GetDoubleClickTime()) {
+                if (from_press && on_box && m.time - opened <= GetDoubleClickTime()) {
                     command = SC_CLOSE; // the second click of a double click on the box
                     break;
                 }
@@ -250,15 +244,7 @@ void keyboard_move(HWND h) {
     };
     SetCapture(h);
     MSG m;
-    for (;;) {
-        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            WaitMessage();
-            continue;
-        }
-        if (m.message == WM_QUIT) {
-            user::repost_quit(m);
-            break;
-        }
+    while (user::next_tracking_message(&m)) {
         if (win(h) == nullptr)
             break;
         if (m.message == WM_MOUSEMOVE) {

@@ -22,6 +22,10 @@ void boot();
 // FALSE, or PeekMessage with PM_REMOVE gave it) calls this before it returns. The same as
 // PostQuitMessage((INT)msg.wParam).
 void repost_quit(const MSG& msg);
+// The next message for a loop that tracks the mouse or the keys itself (the window menu,
+// a window move): waits for one and removes it without dispatching it. False for WM_QUIT,
+// which it has handed on to the outer loop.
+bool next_tracking_message(MSG* msg);
 // True while a WM_QUIT waits in the queue.
 bool quit_pending();
 

@@ -532,6 +532,8 @@ TEST(SystemMenu, OneClickOpensTheMenuAndADoubleClickCloses) {
         {"Escape, then a double click",
          "click 22 43\nwait 300\nkey ESCAPE\nwait 300\ndblclick 22 43\nwait 300\n", 5900},
         {"Close", "click 22 43\nwait 300\nclick 40 84\nwait 300\n", 5600},
+        {"Alt+Space, then C", "keydown MENU\nkey SPACE\nkeyup MENU\nwait 300\nkey C\nwait 300\n",
+         5600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -579,6 +581,30 @@ TEST(Help, F1InSetupAndChooseBackdrop) {
     for (const shell_test::Event& e : help)
         EXPECT_EQ(e.str("file"), "vantle.hlp");
     EXPECT_EQ(s.windows("WinHelpWindowClass").size(), 2u) << s.trace_text;
+}
+
+} // namespace
+
+namespace {
+
+// In Set Password the default look moves to OK once the new password is typed (a default
+// button has a second black line inside its left edge).
+TEST(Setup, SetPasswordsOkTakesTheDefaultLookOnceEnabled) {
+    Editor s;
+    s.editor(std::string(kAfterSplash) + Click(197 * 2 + 35, 326 + 19) +
+             "wait 300\nkeydown MENU\nkey P\nkeyup MENU\nkeydown MENU\nkey S\nkeyup MENU\n" +
+             "wait 300\nshot empty.png\ntype abc\nkey TAB\ntype abc\nwait 300\nshot typed.png\n" +
+             "key RETURN\nwait 300\nkey ESCAPE\nwait 300\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const saver_test::Shot empty = s.shot("empty.png"), typed = s.shot("typed.png");
+    ASSERT_TRUE(empty.ok && typed.ok);
+    // Set Password at (110, 73): OK's left edge at x = 140, Cancel's at 242.
+    constexpr int kOkInner = 141, kCancelInner = 243, kMiddle = 245;
+    EXPECT_FALSE(empty.is(kOkInner, kMiddle, 0)) << "OK disabled, not default";
+    EXPECT_TRUE(empty.is(kCancelInner, kMiddle, 0)) << "Cancel default";
+    EXPECT_TRUE(typed.is(kOkInner, kMiddle, 0)) << "OK default";
+    EXPECT_FALSE(typed.is(kCancelInner, kMiddle, 0)) << "Cancel plain";
+    EXPECT_EQ(s.writes("Password").size(), 1u) << "Enter stores it" << s.trace_text;
 }
 
 } // namespace

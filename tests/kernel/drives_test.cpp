@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 namespace {
 
 class DrivesTest : public KernelTest {
@@ -96,6 +98,46 @@ TEST_F(DrivesTest, NamesMatchWithoutRegardToCase) {
     // A missing directory is "path not found".
     EXPECT_EQ(OpenFile("C:\\NODIR\\X.TXT", &of, OF_CREATE), HFILE_ERROR);
     EXPECT_EQ(of.nErrCode, 3);
+}
+
+// Lookups go through a cache of each folder's names: what others change in the folder
+// is seen at once, in a folder just changed and in one left alone for a while.
+TEST_F(DrivesTest, NameCacheFollowsChangesMadeOutsideTheProgram) {
+    const std::filesystem::path clips = dir_ / "cd" / "Clips";
+    auto exists = [](const char* dos) {
+        auto r = kernel::resolve(dos);
+        return r && r->exists;
+    };
+    for (bool settled : {false, true}) {
+        write((clips / "a.txt").string(), "a");
+        if (settled) {
+            std::filesystem::last_write_time(clips, std::filesystem::file_time_type::clock::now() -
+                                                        std::chrono::minutes(1));
+        }
+        EXPECT_TRUE(exists("D:\\CLIPS\\A.TXT")) << settled;
+        EXPECT_FALSE(exists("D:\\CLIPS\\OTHER.TXT")) << settled;
+        write((clips / "Other.Txt").string(), "o");
+        EXPECT_TRUE(exists("D:\\CLIPS\\OTHER.TXT")) << settled;
+        std::filesystem::rename(clips / "a.txt", clips / "b.txt");
+        EXPECT_FALSE(exists("D:\\CLIPS\\A.TXT")) << settled;
+        EXPECT_TRUE(exists("D:\\CLIPS\\B.TXT")) << settled;
+        std::filesystem::remove(clips / "b.txt");
+        std::filesystem::remove(clips / "Other.Txt");
+        EXPECT_FALSE(exists("D:\\CLIPS\\B.TXT")) << settled;
+        EXPECT_FALSE(exists("D:\\CLIPS\\OTHER.TXT")) << settled;
+        // The program's own create joins the cache; one made outside just before it is
+        // not lost.
+        write((clips / "Ext.Txt").string(), "e");
+        OFSTRUCT of{};
+        const HFILE hf = OpenFile("D:\\CLIPS\\Own.Txt", &of, OF_CREATE);
+        ASSERT_NE(hf, HFILE_ERROR);
+        _lclose(hf);
+        EXPECT_TRUE(exists("d:\\clips\\own.txt")) << settled;
+        EXPECT_TRUE(exists("d:\\clips\\ext.txt")) << settled;
+        EXPECT_TRUE(kernel::delete_file("D:\\CLIPS\\OWN.TXT"));
+        EXPECT_FALSE(exists("d:\\clips\\own.txt")) << settled;
+        std::filesystem::remove(clips / "Ext.Txt");
+    }
 }
 
 TEST_F(DrivesTest, RelativePathsUseTheCurrentDirectory) {

@@ -154,6 +154,19 @@ TEST_F(ProfileTest, ChangesOnDiskAreSeen) {
     EXPECT_EQ(read(ini_), "[Buttons]\nFont=Changed outside\nSize=8\n");
 }
 
+TEST_F(ProfileTest, CarriageReturnsBeforeALineEndSurviveARewrite) {
+    // In a file of LF lines, lines that end in two CRs: what is read before the file is
+    // rewritten is read after it, from the disk.
+    write(ini_, "; lf\n[Sec]\r\r\nKey=v\r\r\n[a[b\r\r\nOther=w\r\r\n");
+    EXPECT_EQ(get("Sec", "Key"), "v");
+    const std::string other = get("a[b", "Other", "none");
+    WritePrivateProfileString("Sec", "New", "1", "control.ini");
+    WritePrivateProfileString(nullptr, nullptr, nullptr, "control.ini"); // write, forget
+    EXPECT_EQ(get("Sec", "Key"), "v");
+    EXPECT_EQ(get("Sec", "New"), "1");
+    EXPECT_EQ(get("a[b", "Other", "none"), other);
+}
+
 TEST_F(ProfileTest, FileNamesWithAPathLiveWhereTheySay) {
     EXPECT_TRUE(WritePrivateProfileString("S", "K", "V", "C:\\VANTLE\\app.ini"));
     kernel::flush_profiles();

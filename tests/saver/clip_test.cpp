@@ -65,6 +65,27 @@ TEST(DamagedClip, AbsurdTimingDoesNotHoldTheReel) {
     }
 }
 
+// A clip whose pictures jump 100 s ahead after half a second (ffmpeg writes it) ends at the
+// jump instead of holding its last picture until then.
+TEST(DamagedClip, APictureDueLongAfterTheOneBeforeEndsTheClip) {
+    Saver s;
+    s.settings({"PlayType=0", "Random=0"});
+    const std::string out = s.c("CLIPS/JUMP.MKV").string();
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -f lavfi -i color=c=blue:s=160x120:"
+                           "r=10:d=2 -vf 'setpts=PTS+if(gte(N\\,5)\\,100/TB\\,0)' -c:v mpeg4 '" +
+                           out + "'")
+                              .c_str()),
+              0);
+    s.reel({"C:\\CLIPS\\JUMP.MKV", "C:\\CLIPS\\RED.AVI"});
+    s.saver("wait 6000\nshot a.png\nmove 10 10\nwait 100\n");
+    const std::vector<std::string> got = s.opened();
+    const std::vector<long> at = s.opened_at();
+    ASSERT_GE(got.size(), 2u) << s.trace_text;
+    EXPECT_EQ(got[1], "C:\\CLIPS\\RED.AVI");
+    EXPECT_LT(at[1], 5000);
+    EXPECT_TRUE(s.shot("a.png").is(320, 240, kRed));
+}
+
 // A green clip of w x h pixels, each pixel_num / pixel_den as wide as it is high.
 void write_green_avi(const std::filesystem::path& to, int w, int h, int pixel_num = 1,
                      int pixel_den = 1) {
@@ -129,6 +150,70 @@ TEST(UserPicture, PngAndJpegShowBehindTheClip) {
         for (auto [x, y] : {std::pair{20, 20}, {600, 400}, {60, 300}})
             EXPECT_TRUE(a.is(x, y, kSky)) << x << "," << y << std::hex << " " << a.at(x, y);
     }
+}
+
+// The pixels of a 24-bit bottom-up .bmp file, top row first; empty when it is none.
+std::vector<uint32_t> bmp_pixels(const std::filesystem::path& p, int* w, int* h) {
+    const std::string b = read_bytes(p);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+               uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    if (b.size() < 54 || b.compare(0, 2, "BM") != 0 || (u32(28) & 0xFFFF) != 24)
+        return {};
+    *w = static_cast<int>(u32(18));
+    *h = static_cast<int>(u32(22));
+    const size_t row = (size_t(*w) * 3 + 3) & ~size_t{3};
+    if (b.size() < u32(10) + row * *h)
+        return {};
+    std::vector<uint32_t> px;
+    for (int y = *h - 1; y >= 0; --y)
+        for (int x = 0; x < *w; ++x) {
+            const size_t at = u32(10) + row * y + size_t(x) * 3;
+            px.push_back(uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+                         uint32_t(uint8_t(b[at + 2])) << 16);
+        }
+    return px;
+}
+
+// A clip of the movie folder without a picture gets one made from the clip when the
+// library shows it: 112 x 75, proportions kept. A picture that exists stays as it is,
+// and nothing is written on a CD-ROM.
+TEST(ClipPictures, TheLibraryMakesTheMissingPictureFromTheClip) {
+    Saver s;
+    write_green_avi(s.c("VANTLE/MOVIES/WIDE.AVI"), 320, 180);
+    std::filesystem::copy_file(ClipFolder() / "BLUE.AVI", s.c("VANTLE/MOVIES/BLUE.AVI"));
+    std::ofstream(s.c("VANTLE/MOVIES/BLUE.BMP"), std::ios::binary) << "the user's own file";
+    s.vantle("wait 9500\nshot " + s.shot_path("a.png") + "\n", "/c", {"--screen", s.screen});
+
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = bmp_pixels(s.c("VANTLE/MOVIES/WIDE.bmp"), &w, &h);
+    ASSERT_FALSE(px.empty()) << "no picture made";
+    ASSERT_EQ(w, 112);
+    ASSERT_EQ(h, 75);
+    // 112 x 63 of the clip, six black rows above and below.
+    EXPECT_EQ(px[2 * w + 56], 0u);
+    EXPECT_EQ(px[72 * w + 56], 0u);
+    for (auto [x, y] : {std::pair{56, 37}, {3, 10}, {108, 64}})
+        EXPECT_TRUE(Shot::near(px[size_t(y) * w + x], kGreen)) << x << "," << y;
+    EXPECT_EQ(read_bytes(s.c("VANTLE/MOVIES/BLUE.BMP")), "the user's own file");
+    // The library page shows it: the second cell of the first row, at (193, 85).
+    const Shot a = s.shot("a.png");
+    EXPECT_TRUE(a.is(249, 120, kGreen)) << std::hex << a.at(249, 120);
+    EXPECT_EQ(a.at(249, 87), 0u);
+
+    // A movie folder on a CD-ROM drive: the clip keeps its placeholder.
+    Saver cd;
+    const std::filesystem::path disc = cd.dir.path / "disc";
+    std::filesystem::create_directories(disc);
+    write_green_avi(disc / "WIDE.AVI", 320, 180);
+    cd.settings({"MoviePath=D:\\"});
+    cd.vantle("wait 9500\n", "/c",
+              {"--screen", cd.screen, "--drive", "D=" + disc.string() + ",cdrom"});
+    EXPECT_FALSE(std::filesystem::exists(disc / "WIDE.bmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disc),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace
