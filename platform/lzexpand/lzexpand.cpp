@@ -328,7 +328,8 @@ INT LZRead(HFILE hf, LPVOID lpBuffer, INT cbRead) {
     }
     Expanded& e = it->second;
     const size_t n = std::min(static_cast<size_t>(cbRead), e.data.size() - e.pos);
-    std::memcpy(lpBuffer, e.data.data() + e.pos, n);
+    if (n > 0) // an empty expansion has no bytes to point at
+        std::memcpy(lpBuffer, e.data.data() + e.pos, n);
     e.pos += n;
     return static_cast<INT>(n);
 }

@@ -287,6 +287,21 @@ TEST_F(LzTest, CompressedFilesExpand) {
     LZClose(lz);
 }
 
+TEST_F(LzTest, AnEmptyCompressedFileReadsAsNothing) {
+    // The header alone, declaring 0 expanded bytes.
+    write(c("EMPTY.AV_"), std::string("SZDD\x88\xF0\x27\x33"
+                                      "AT\0\0\0\0",
+                                      14));
+    OFSTRUCT of{};
+    const HFILE hf = OpenFile("C:\\EMPTY.AV_", &of, OF_READ);
+    ASSERT_NE(hf, HFILE_ERROR);
+    const HFILE lz = LZInit(hf);
+    ASSERT_GE(lz, 0);
+    char buf[16] = {};
+    EXPECT_EQ(LZRead(lz, buf, sizeof buf), 0);
+    LZClose(lz);
+}
+
 TEST_F(LzTest, MissingSourceOpensNothing) {
     OFSTRUCT of{};
     char name[] = "C:\\NONE.AVI";
