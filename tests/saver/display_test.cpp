@@ -21,19 +21,39 @@ namespace {
 
 using vtest::capture;
 
-// The saver (/s) on a data folder with a trace, its output discarded.
+// The saver (/s) on a data folder with a trace, its output discarded; on the test's
+// display, or on the X display `display` names.
 class SaverProcess : public vtest::Child {
 public:
-    SaverProcess(const std::string& data, const std::string& trace)
-        : Child({VANTLE_EXE, "--data", data, "--trace", trace, "--", "/s"}, options()) {}
+    SaverProcess(const std::string& data, const std::string& trace, const std::string& display = "")
+        : Child(argv(data, trace, display), options()) {}
 
 private:
+    static std::vector<std::string> argv(const std::string& data, const std::string& trace,
+                                         const std::string& display) {
+        std::vector<std::string> a;
+        if (!display.empty())
+            a = {"/usr/bin/env", "DISPLAY=" + display};
+        a.insert(a.end(), {VANTLE_EXE, "--data", data, "--trace", trace, "--", "/s"});
+        return a;
+    }
     static Options options() {
         Options o;
         o.unset_env = {"VANTLE_SAMPLEDISC"}; // the disc beside the program
         return o;
     }
 };
+
+// Waits up to 15 s for the saver to open a clip of the sample disc.
+bool plays_a_sample_clip(shell_test::Session& s, const std::string& trace) {
+    for (auto until = std::chrono::steady_clock::now() + 15s;
+         std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+        if (s.read(trace).find("D:\\\\CLIPS\\\\") != std::string::npos)
+            return true;
+    }
+    return false;
+}
 
 bool grab(const std::string& path, host_test::Image* image) {
     capture("import -window root png:" + path + " 2>/dev/null");
@@ -46,13 +66,7 @@ TEST(SaverDisplay, DefaultInstallationPlaysOnTheTheatreAndARealMouseMoveEndsIt) 
     shell_test::Session s;
     const std::string trace = (s.dir.path / "trace.jsonl").string();
     SaverProcess saver(s.data().string(), trace);
-    bool playing = false;
-    for (auto until = std::chrono::steady_clock::now() + 15s;
-         !playing && std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(100ms);
-        playing = s.read(trace).find("D:\\\\CLIPS\\\\") != std::string::npos;
-    }
-    ASSERT_TRUE(playing) << "no sample clip opened\n" << s.read(trace);
+    ASSERT_TRUE(plays_a_sample_clip(s, trace)) << "no sample clip opened\n" << s.read(trace);
     std::this_thread::sleep_for(800ms);
 
     host_test::Image a, b;
@@ -144,17 +158,8 @@ TEST(SaverDisplay, TheSecondMonitorGoesBlackAndInputThereCounts) {
         << "the desktop shows on the second monitor before";
 
     const std::string trace = (s.dir.path / "trace.jsonl").string();
-    const std::string saved = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-    setenv("DISPLAY", x.name().c_str(), 1);
-    SaverProcess saver(s.data().string(), trace);
-    setenv("DISPLAY", saved.c_str(), 1);
-    bool playing = false;
-    for (auto until = std::chrono::steady_clock::now() + 15s;
-         !playing && std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(100ms);
-        playing = s.read(trace).find("D:\\\\CLIPS\\\\") != std::string::npos;
-    }
-    ASSERT_TRUE(playing) << "no sample clip opened\n" << s.read(trace);
+    SaverProcess saver(s.data().string(), trace, x.name());
+    ASSERT_TRUE(plays_a_sample_clip(s, trace)) << "no sample clip opened\n" << s.read(trace);
     EXPECT_EQ(lit_pixels(second, (s.dir.path / "during.png").string()), 0u);
     EXPECT_GT(lit_pixels(x.name() + ".0", (s.dir.path / "first.png").string()), 640u * 480u / 2)
         << "the saver plays on the first";
@@ -172,17 +177,8 @@ TEST(SaverDisplay, AFullHdDisplayShowsTheScreenAtTwiceItsSize) {
     ASSERT_TRUE(x.ready()) << "no Xvfb";
     shell_test::Session s;
     const std::string trace = (s.dir.path / "trace.jsonl").string();
-    const std::string saved = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-    setenv("DISPLAY", x.name().c_str(), 1);
-    SaverProcess saver(s.data().string(), trace);
-    setenv("DISPLAY", saved.c_str(), 1);
-    bool playing = false;
-    for (auto until = std::chrono::steady_clock::now() + 15s;
-         !playing && std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(100ms);
-        playing = s.read(trace).find("D:\\\\CLIPS\\\\") != std::string::npos;
-    }
-    ASSERT_TRUE(playing) << "no sample clip opened\n" << s.read(trace);
+    SaverProcess saver(s.data().string(), trace, x.name());
+    ASSERT_TRUE(plays_a_sample_clip(s, trace)) << "no sample clip opened\n" << s.read(trace);
     EXPECT_NE(s.read(trace).find("\"width\":960,\"height\":540,\"output_width\":1920,"
                                  "\"output_height\":1080,\"scale\":2"),
               std::string::npos);
