@@ -17,12 +17,8 @@ vantle=$(realpath "$build/app/vantle")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command under GNU time; prints "cpu_seconds peak_rss_kb wall_seconds".
-measure() {
-    /usr/bin/time -f '%U %S %M %e' -o "$work/time" "$@" >/dev/null 2>&1 || true
-    read -r user sys rss wall < "$work/time"
-    echo "$(echo "$user + $sys" | bc) $rss $wall"
-}
+# measure CMD...: "cpu_seconds peak_rss_kb wall_seconds" of the command.
+source "$(dirname "$0")/../measure.sh"
 
 report() {
     printf '  %-34s cpu %6.2f s   peak rss %7d KB   wall %6.1f s\n' "$1" "$2" "$3" "$4"

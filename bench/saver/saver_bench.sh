@@ -16,12 +16,8 @@ clips=$(realpath "$build/sampledisc/CLIPS")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command under GNU time; prints "cpu_seconds peak_rss_kb wall_seconds".
-measure() {
-    /usr/bin/time -f '%U %S %M %e' -o "$work/time" "$@" >/dev/null 2>&1 || true
-    read -r user sys rss wall < "$work/time"
-    echo "$(echo "$user + $sys" | bc) $rss $wall"
-}
+# measure CMD...: "cpu_seconds peak_rss_kb wall_seconds" of the command.
+source "$(dirname "$0")/../measure.sh"
 
 # A fresh default installation, and a script that lets `ms` pass, then moves the mouse.
 saver_run() {
