@@ -491,6 +491,7 @@ namespace gdi {
 
 void save_screen(const Rect& rect, std::vector<uint32_t>* out) {
     out->assign(static_cast<size_t>(std::max(rect.width(), 0)) * std::max(rect.height(), 0), 0);
+    host::settle_screen(rect.left, rect.top, rect.right, rect.bottom);
     host::Screen& scr = host::screen();
     if (!scr.pixels || rect.empty()) {
         return;
@@ -561,6 +562,8 @@ bool draw_pixels(HDC hdc, int x, int y, int cx, int cy, const PixelSource& src, 
 
 void draw_pixels_screen(const Region& clip, const Rect& dst, const PixelSource& src,
                         const Rect& src_rect, PixelFormat format) {
+    Rect reach = clip.bounds();
+    host::settle_screen(reach.left, reach.top, reach.right, reach.bottom);
     host::Screen& scr = host::screen();
     if (!scr.pixels || !src.pixels) {
         return;

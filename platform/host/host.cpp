@@ -65,6 +65,18 @@ struct State {
     // backdrop repainted before each clip, a still frame) is not presented again.
     std::vector<uint32_t> shown;
 
+    // Pictures the display scales over the screen, and what their settling drew into
+    // the screen (presented, but no drawing over a picture).
+    struct ShownPicture {
+        const void* owner;
+        Rect dest;
+        PictureFill fill;
+        bool stale; // the screen under `dest` does not hold the picture yet
+    };
+    std::vector<ShownPicture> pictures;
+    std::vector<Rect> settled;
+    int picture_updates = 0; // pictures sent since the last presentation
+
     std::function<void()> on_end, on_next;
     bool end_delivered = false;
     // A headless run on the wall clock sleeps here, so that a signal wakes it.
@@ -184,6 +196,43 @@ bool keep_changed_rows(Rect* r) {
     return top < bottom;
 }
 
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Draws a picture's current frame into the screen under it, leaving out the parts of
+// `keep` (what other drawing put there since), and records that as presented work.
+void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
+    State& s = g();
+    if (!p.stale)
+        return;
+    p.stale = false;
+    const Rect& d = p.dest;
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    std::vector<uint32_t> frame(static_cast<size_t>(w) * h);
+    if (!p.fill || !p.fill(frame.data(), w, h, w))
+        return;
+    std::vector<std::pair<int, int>> gaps; // the columns of one row that stay as they are
+    for (int y = d.top; y < d.bottom; ++y) {
+        gaps.clear();
+        for (const Rect& k : keep)
+            if (y >= k.top && y < k.bottom && k.left < d.right && k.right > d.left)
+                gaps.emplace_back(std::max(k.left, d.left), std::min(k.right, d.right));
+        std::sort(gaps.begin(), gaps.end());
+        uint32_t* row = s.screen.pixels + static_cast<size_t>(y) * s.screen.width;
+        const uint32_t* from = frame.data() + static_cast<size_t>(y - d.top) * w - d.left;
+        int x = d.left;
+        for (const auto& [gap_left, gap_right] : gaps) {
+            if (gap_left > x)
+                std::memcpy(row + x, from + x, static_cast<size_t>(gap_left - x) * 4);
+            x = std::max(x, gap_right);
+        }
+        if (x < d.right)
+            std::memcpy(row + x, from + x, static_cast<size_t>(d.right - x) * 4);
+    }
+    s.settled.push_back(d);
+}
+
 void present_now() {
     State& s = g();
     std::vector<Rect> rects;
@@ -191,16 +240,37 @@ void present_now() {
         std::lock_guard lock(s.dirty_mutex);
         rects.swap(s.dirty);
     }
+    // Drawing over a shown picture ends it: a window above the clip, or the clip's own
+    // window painted, must show. The screen under it gets the picture first, except
+    // where that drawing went.
+    for (auto it = s.pictures.begin(); it != s.pictures.end();) {
+        bool drawn_over = std::any_of(rects.begin(), rects.end(),
+                                      [&](const Rect& r) { return overlaps(r, it->dest); });
+        if (!drawn_over) {
+            ++it;
+            continue;
+        }
+        settle_picture(*it, rects);
+        if (s.display)
+            s.display->drop_picture(it->owner);
+        if (tracing())
+            TraceLine("picture").str("state", "dropped");
+        it = s.pictures.erase(it);
+    }
+    rects.insert(rects.end(), s.settled.begin(), s.settled.end());
+    s.settled.clear();
     std::erase_if(rects, [](Rect& r) { return !keep_changed_rows(&r); });
-    if (!rects.empty() && tracing()) {
+    if ((!rects.empty() || s.picture_updates) && tracing()) {
         // One line per presentation: a screen that does not change shows none.
         long long pixels = 0;
         for (const Rect& r : rects)
             pixels += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
-        TraceLine("present")
-            .num("rects", static_cast<long long>(rects.size()))
-            .num("pixels", pixels);
+        TraceLine line("present");
+        line.num("rects", static_cast<long long>(rects.size())).num("pixels", pixels);
+        if (s.picture_updates)
+            line.num("pictures", s.picture_updates);
     }
+    s.picture_updates = 0;
     if (s.display)
         s.display->present(rects);
     s.last_present = now_ms();
@@ -511,6 +581,93 @@ void mark_dirty(int left, int top, int right, int bottom) {
 
 void present() {
     present_now();
+}
+
+// ---- Pictures the display scales ----------------------------------------------------
+
+bool display_scales_pictures() {
+    State& s = g();
+    return s.display && s.display->scales_pictures();
+}
+
+bool show_picture(const void* owner, const Picture& picture, int left, int top, int right,
+                  int bottom, PictureFill fill) {
+    State& s = g();
+    Rect dest{std::max(left, 0), std::max(top, 0), std::min(right, s.screen.width),
+              std::min(bottom, s.screen.height)};
+    if (!display_scales_pictures() || dest.left >= dest.right || dest.top >= dest.bottom ||
+        dest.left != left || dest.top != top || dest.right != right || dest.bottom != bottom)
+        return false;
+    auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
+                           [&](const State::ShownPicture& p) { return p.owner == owner; });
+    if (it != s.pictures.end() &&
+        (it->dest.left != dest.left || it->dest.top != dest.top || it->dest.right != dest.right ||
+         it->dest.bottom != dest.bottom)) {
+        hide_picture(owner, true); // moved: the old place holds it first
+        it = s.pictures.end();
+    }
+    if (!s.display->set_picture(owner, picture, dest)) {
+        if (it != s.pictures.end())
+            hide_picture(owner, true);
+        return false;
+    }
+    if (it == s.pictures.end()) {
+        s.pictures.push_back({owner, dest, std::move(fill), true});
+        if (tracing())
+            TraceLine("picture")
+                .str("state", "shown")
+                .str("format", picture.format == Picture::Format::I420 ? "i420" : "xrgb")
+                .num("width", picture.width)
+                .num("height", picture.height)
+                .num("dest_width", dest.right - dest.left)
+                .num("dest_height", dest.bottom - dest.top);
+    } else {
+        it->fill = std::move(fill);
+        it->stale = true;
+    }
+    ++s.picture_updates;
+    return true;
+}
+
+bool picture_shown(const void* owner) {
+    const State& s = g();
+    return std::any_of(s.pictures.begin(), s.pictures.end(),
+                       [&](const State::ShownPicture& p) { return p.owner == owner; });
+}
+
+void hide_picture(const void* owner, bool settle) {
+    State& s = g();
+    auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
+                           [&](const State::ShownPicture& p) { return p.owner == owner; });
+    if (it == s.pictures.end())
+        return;
+    if (settle) {
+        std::vector<Rect> pending;
+        {
+            std::lock_guard lock(s.dirty_mutex);
+            pending = s.dirty;
+        }
+        settle_picture(*it, pending);
+    }
+    s.display->drop_picture(owner);
+    if (tracing())
+        TraceLine("picture").str("state", "hidden");
+    s.pictures.erase(it);
+}
+
+void settle_screen(int left, int top, int right, int bottom) {
+    State& s = g();
+    if (s.pictures.empty())
+        return;
+    Rect area{left, top, right, bottom};
+    std::vector<Rect> pending;
+    {
+        std::lock_guard lock(s.dirty_mutex);
+        pending = s.dirty;
+    }
+    for (State::ShownPicture& p : s.pictures)
+        if (overlaps(p.dest, area))
+            settle_picture(p, pending);
 }
 
 // ---- Clock --------------------------------------------------------------------------

@@ -111,6 +111,46 @@ void mark_dirty(int left, int top, int right, int bottom);
 // platform when a video frame lands; waiting for input presents by itself.
 void present();
 
+// ---- Pictures the display scales ----------------------------------------------------
+//
+// Where the display's renderer is a GPU, a clip's frames can go to it at their own size
+// and the GPU scales them into place, instead of the platform scaling each frame into
+// the screen. While such a picture is shown the screen under it is not kept up to date;
+// the host makes it so (through the owner's `fill`) whenever it is needed: a drawing
+// into that area by anything else (which also ends the picture, so that windows above
+// it show), hide_picture, and every reader of the screen's pixels (settle_screen).
+
+// A picture at its own size: 8-bit YUV 4:2:0 in three planes, or one XRGB plane.
+struct Picture {
+    enum class Format { XRGB, I420 };
+    Format format = Format::XRGB;
+    bool full_range = false; // I420 with levels 0-255 (JPEG) rather than 16-235
+    int width = 0, height = 0;
+    const uint8_t* planes[3] = {};
+    int pitches[3] = {}; // bytes a row, positive
+};
+
+// Draws the owner's current picture scaled to width x height into `dst` (XRGB, `stride`
+// pixels a row); false when it has none.
+using PictureFill = std::function<bool(uint32_t* dst, int width, int height, int stride)>;
+
+// True when the display scales pictures itself (a GPU renderer); false headless and on
+// the framebuffer, software and foreign-window paths.
+bool display_scales_pictures();
+
+// Shows `picture` scaled over the screen rectangle (right, bottom exclusive) from the
+// next presentation on, replacing the owner's earlier picture. False when the display
+// cannot (no GPU renderer, no texture for it): the caller draws into the screen.
+bool show_picture(const void* owner, const Picture& picture, int left, int top, int right,
+                  int bottom, PictureFill fill);
+// Whether the owner's picture is still shown (a drawing over it ends it).
+bool picture_shown(const void* owner);
+// Ends the owner's picture; with `settle` the screen under it holds it first.
+void hide_picture(const void* owner, bool settle);
+// Makes the screen under the rectangle hold the pictures shown over it, for code about
+// to read those pixels.
+void settle_screen(int left, int top, int right, int bottom);
+
 // How a screen fits an output of `output_width` x `output_height` pixels (a display, a
 // monitor, a foreign window). An output of at least 640 x 480 gets a screen of
 // (w / k) x (h / k) shown at the integral scale k = max(1, min(w / 640, h / 480)); a

@@ -42,6 +42,14 @@ public:
     virtual bool framed() const { return false; }
     virtual void set_title(const std::string& /*utf8*/) {}
     virtual void set_icon(const uint32_t* /*argb*/, int /*width*/, int /*height*/) {}
+    // Pictures the display scales (see host.h): shown from the next present() over the
+    // screen rectangle `dest` until dropped. A display without a GPU renderer says no.
+    virtual bool scales_pictures() const { return false; }
+    virtual bool set_picture(const void* /*owner*/, const Picture& /*picture*/,
+                             const Rect& /*dest*/) {
+        return false;
+    }
+    virtual void drop_picture(const void* /*owner*/) {}
     virtual void close() = 0;
     // Makes a pump that waits return soon. Called from another thread (a signal came).
     virtual void wake() {}

@@ -9,6 +9,7 @@ namespace host {
 
 bool write_png(const std::string& path) {
     const Screen& s = screen();
+    settle_screen(0, 0, s.width, s.height);
     if (!s.pixels || s.width <= 0 || s.height <= 0)
         return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");

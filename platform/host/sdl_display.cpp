@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <unistd.h>
 
 namespace host {
@@ -115,6 +116,12 @@ public:
     virtual const char* name() const = 0;
     // Returns false when the path can no longer present (the caller picks another).
     virtual bool present(const View& v, const std::vector<Rect>& dirty, bool full) = 0;
+    // Pictures scaled by the renderer over the screen (see host.h); only a GPU does it.
+    virtual bool scales_pictures() const { return false; }
+    virtual bool set_picture(const void* /*owner*/, const Picture& /*p*/, const Rect& /*dest*/) {
+        return false;
+    }
+    virtual void drop_picture(const void* /*owner*/) {}
 };
 
 bool is_xrgb(const SDL_PixelFormat* f) {
@@ -169,12 +176,59 @@ private:
 class RendererPresenter final : public Presenter {
 public:
     ~RendererPresenter() override {
+        for (auto& [owner, p] : pictures_)
+            SDL_DestroyTexture(p.texture);
         if (texture_)
             SDL_DestroyTexture(texture_);
         if (renderer_)
             SDL_DestroyRenderer(renderer_);
     }
     const char* name() const override { return name_.c_str(); }
+    bool scales_pictures() const override { return !software_; }
+
+    // The picture goes up at its own size into a streaming texture of its format; the
+    // GPU converts YUV and scales it (linear) when the screen is drawn.
+    bool set_picture(const void* owner, const Picture& p, const Rect& dest) override {
+        if (software_ || p.width <= 0 || p.height <= 0)
+            return false;
+        const bool yuv = p.format == Picture::Format::I420;
+        const Uint32 format = yuv ? SDL_PIXELFORMAT_IYUV : SDL_PIXELFORMAT_RGB888;
+        if (yuv && !has_iyuv_)
+            return false;
+        Shown& shown = pictures_[owner];
+        if (!shown.texture || shown.format != format || shown.w != p.width || shown.h != p.height) {
+            if (shown.texture)
+                SDL_DestroyTexture(shown.texture);
+            shown.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING,
+                                              p.width, p.height);
+            if (!shown.texture) {
+                pictures_.erase(owner);
+                return false;
+            }
+            SDL_SetTextureScaleMode(shown.texture, SDL_ScaleModeLinear);
+            shown.format = format;
+            shown.w = p.width;
+            shown.h = p.height;
+        }
+        int rc = yuv ? SDL_UpdateYUVTexture(shown.texture, nullptr, p.planes[0], p.pitches[0],
+                                            p.planes[1], p.pitches[1], p.planes[2], p.pitches[2])
+                     : SDL_UpdateTexture(shown.texture, nullptr, p.planes[0], p.pitches[0]);
+        if (rc != 0) {
+            drop_picture(owner);
+            return false;
+        }
+        shown.full_range = p.full_range;
+        shown.dest = dest;
+        return true;
+    }
+
+    void drop_picture(const void* owner) override {
+        auto it = pictures_.find(owner);
+        if (it == pictures_.end())
+            return;
+        SDL_DestroyTexture(it->second.texture);
+        pictures_.erase(it);
+    }
 
     bool open(SDL_Window* window, int index, const Screen& s, std::string* error) {
         SDL_RendererInfo info{};
@@ -189,6 +243,10 @@ public:
                 std::string("cannot draw into the window with '") + name_ + "': " + SDL_GetError();
             return false;
         }
+        SDL_RendererInfo made{};
+        if (SDL_GetRendererInfo(renderer_, &made) == 0)
+            for (Uint32 i = 0; i < made.num_texture_formats; ++i)
+                has_iyuv_ = has_iyuv_ || made.texture_formats[i] == SDL_PIXELFORMAT_IYUV;
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      s.width, s.height);
         if (!texture_) {
@@ -220,15 +278,33 @@ public:
             SDL_Rect to{v.x, v.y, v.w, v.h};
             SDL_RenderCopy(renderer_, texture_, nullptr, &to);
         }
+        for (auto& [owner, p] : pictures_) {
+            Rect o = to_output(v, p.dest);
+            SDL_Rect to{o.left, o.top, o.right - o.left, o.bottom - o.top};
+            if (p.format == SDL_PIXELFORMAT_IYUV)
+                SDL_SetYUVConversionMode(p.full_range ? SDL_YUV_CONVERSION_JPEG
+                                                      : SDL_YUV_CONVERSION_AUTOMATIC);
+            SDL_RenderCopy(renderer_, p.texture, nullptr, &to);
+        }
         SDL_RenderPresent(renderer_);
         return true;
     }
 
 private:
+    struct Shown {
+        SDL_Texture* texture = nullptr;
+        Uint32 format = 0;
+        int w = 0, h = 0;
+        bool full_range = false;
+        Rect dest{0, 0, 0, 0};
+    };
+
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::string name_;
     bool software_ = false;
+    bool has_iyuv_ = false;
+    std::map<const void*, Shown> pictures_;
 };
 
 int render_driver(const std::string& name) {
@@ -301,6 +377,15 @@ public:
     int make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) override;
     void set_cursor(int cursor_id) override;
     bool framed() const override { return framed_; }
+    bool scales_pictures() const override { return presenter_->scales_pictures(); }
+    bool set_picture(const void* owner, const Picture& p, const Rect& dest) override {
+        render_needed_ = true;
+        return presenter_->set_picture(owner, p, dest);
+    }
+    void drop_picture(const void* owner) override {
+        render_needed_ = true;
+        presenter_->drop_picture(owner);
+    }
     void set_title(const std::string& utf8) override;
     void set_icon(const uint32_t* argb, int w, int h) override;
     void close() override;
@@ -581,8 +666,7 @@ void SdlDisplay::handle(const SDL_Event& e) {
         break;
     }
     case SDL_MOUSEWHEEL: {
-        const int notches =
-            e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         if (notches != 0)
             post_wheel(notches);
         break;
