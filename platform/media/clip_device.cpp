@@ -102,6 +102,7 @@ public:
 
     ~ClipDevice() override {
         stop_timer();
+        host::hide_picture(this, true); // the last frame stays on the screen
         watch_window(0);
         if (stream_) {
             host::audio_close(stream_);
@@ -671,20 +672,93 @@ private:
     // is decoded and keeps nothing larger.
     void set_frame_size() {
         Layout l;
-        if (layout(&l)) {
+        if (layout(&l) && display_may_scale(l)) {
+            decoder_->set_frame_size(0, 0); // pictures stay at their own size for the GPU
+        } else if (layout(&l)) {
             decoder_->set_frame_size(l.fw, l.fh);
         } else if (decoder_) {
             decoder_->set_frame_size(0, 0);
         }
     }
 
+    // Whether the display may scale this layout's pictures itself: a GPU renderer, a
+    // stretched picture, and a clip not much larger than the picture it is drawn as (a
+    // large clip is reduced as it is decoded, to keep its memory small).
+    bool display_may_scale(const Layout& l) const {
+        if (!stretch_ || !host::display_scales_pictures()) {
+            return false;
+        }
+        int64_t own = int64_t(decoder_->width()) * decoder_->height();
+        bool same = l.fw == decoder_->width() && l.fh == decoder_->height();
+        return !same && own <= 4 * int64_t(l.fw) * l.fh;
+    }
+
+    // The screen rectangle of the picture inside the destination.
+    gdi::Rect picture_rect(const Layout& l) const {
+        RECT d = destination();
+        POINT at{static_cast<INT>(d.left + (l.dw - l.fw) / 2),
+                 static_cast<INT>(d.top + (l.dh - l.fh) / 2)};
+        ClientToScreen(hwnd_, &at);
+        return gdi::Rect(at.x, at.y, at.x + l.fw, at.y + l.fh);
+    }
+
+    // Hands the current frame to the display at its own size, where it may be: the
+    // picture is wholly visible, and the screen already holds this layout's bars and a
+    // frame from a drawing of its own (the first frame of a layout is drawn here).
+    bool show_on_display(const Layout& l) {
+        if (!display_may_scale(l)) {
+            return false;
+        }
+        gdi::Rect at = picture_rect(l);
+        if (!software_drawn_ || !(at == software_rect_) ||
+            !user::visible_region(hwnd_, true, true).contains_rect(at)) {
+            return false;
+        }
+        host::Picture pic;
+        Decoder::Planes planes;
+        if (decoder_->yuv420_planes(&planes)) {
+            pic.format = host::Picture::Format::I420;
+            pic.full_range = planes.full_range;
+            pic.width = planes.width;
+            pic.height = planes.height;
+            for (int i = 0; i < 3; ++i) {
+                pic.planes[i] = planes.data[i];
+                pic.pitches[i] = planes.pitches[i];
+            }
+        } else {
+            int w = decoder_->width(), h = decoder_->height();
+            own_size_.resize(size_t(w) * h);
+            if (!decoder_->scale_to(own_size_.data(), w, h, w)) {
+                return false;
+            }
+            pic.width = w;
+            pic.height = h;
+            pic.planes[0] = reinterpret_cast<const uint8_t*>(own_size_.data());
+            pic.pitches[0] = w * 4;
+        }
+        auto fill = [this](uint32_t* dst, int w, int h, int stride) {
+            return decoder_ && decoder_->scale_to(dst, w, h, stride);
+        };
+        if (!host::show_picture(this, pic, at.left, at.top, at.right, at.bottom, fill)) {
+            return false;
+        }
+        host::present();
+        return true;
+    }
+
     // Scales the current frame for the destination and draws it into the window.
     void draw_frame() {
         Layout l;
         if (!layout(&l)) {
+            host::hide_picture(this, true);
             scaled_valid_ = false;
             return;
         }
+        if (show_on_display(l)) {
+            scaled_valid_ = false; // what scaled_ holds is older than the shown frame
+            return;
+        }
+        host::hide_picture(this, true);
         scaled_.resize(size_t(l.dw) * l.dh);
         if (l.fw != l.dw || l.fh != l.dh) {
             std::fill(scaled_.begin(), scaled_.end(), 0u);
@@ -700,6 +774,8 @@ private:
         scaled_h_ = l.dh;
         scaled_valid_ = true;
         redraw();
+        software_drawn_ = true;
+        software_rect_ = picture_rect(l);
     }
 
     // Draws into `hwnd` from now on (0: no window), watching its painting.
@@ -726,13 +802,23 @@ public:
     void window_painted() { redraw(); }
     // The window is being destroyed.
     void window_gone() {
+        host::hide_picture(this, false);
         hwnd_ = 0;
         scaled_valid_ = false;
+        software_drawn_ = false;
     }
 
 private:
     // Draws the last scaled frame again (after an expose, MCI_UPDATE).
     void redraw() {
+        if (host::picture_shown(this)) {
+            // The window's own painting went under the display's picture: draw the
+            // frame into the screen again (the display takes it up at the next frame).
+            host::hide_picture(this, false);
+            software_drawn_ = false;
+            draw_frame();
+            return;
+        }
         if (!scaled_valid_ || !video_on_ || !hwnd_ || !IsWindow(hwnd_)) {
             return;
         }
@@ -1061,6 +1147,11 @@ private:
     int scaled_w_ = 0;
     int scaled_h_ = 0;
     bool scaled_valid_ = false;
+    // The last frame drawn into the screen by the device itself, and where its picture
+    // went: the display may scale later frames of the same layout.
+    bool software_drawn_ = false;
+    gdi::Rect software_rect_;
+    std::vector<uint32_t> own_size_; // a frame at its own size, for the display
 };
 
 LRESULT video_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -560,6 +560,29 @@ void Decoder::set_frame_size(int width, int height) {
     impl_->out_h = out_h_;
 }
 
+bool Decoder::yuv420_planes(Planes* out) const {
+    const Impl& d = *impl_;
+    if (!d.have_vframe) {
+        return false;
+    }
+    const AVFrame* f = d.vframe;
+    auto format = static_cast<AVPixelFormat>(f->format);
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!f->data[i] || f->linesize[i] <= 0) {
+            return false;
+        }
+        out->data[i] = f->data[i];
+        out->pitches[i] = f->linesize[i];
+    }
+    out->width = f->width;
+    out->height = f->height;
+    out->full_range = format == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
+    return true;
+}
+
 bool Decoder::scale_to(uint32_t* dst, int width, int height, int stride) {
     Impl& d = *impl_;
     if (!dst || width <= 0 || height <= 0 || stride < width) {

@@ -66,6 +66,16 @@ public:
     // size than set_frame_size's while one is set.
     bool scale_to(uint32_t* dst, int width, int height, int stride);
 
+    // The planes of the last video frame at its own size, while it is kept (no frame
+    // size set): 8-bit YUV 4:2:0 with positive row lengths only. False otherwise.
+    struct Planes {
+        int width = 0, height = 0;
+        bool full_range = false; // levels 0-255 (JPEG) rather than 16-235
+        const uint8_t* data[3] = {};
+        int pitches[3] = {};
+    };
+    bool yuv420_planes(Planes* out) const;
+
     // The last audio block: interleaved stereo 16-bit samples.
     const int16_t* audio() const { return audio_.data(); }
     size_t audio_frames() const { return audio_.size() / 2; }
