@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +13,10 @@
 #include <memory>
 #include <thread>
 
+#include <sodium.h>
+
 #include "process.h"
+#include "saver_fixture.h"
 #include "shell_fixture.h"
 
 using namespace std::chrono_literals;
@@ -216,6 +220,88 @@ TEST(SaverDisplay, AFullHdDisplayShowsTheScreenAtTwiceItsSize) {
                                    std::filesystem::copy_options::overwrite_existing);
     capture("DISPLAY=" + x.name() + " xdotool mousemove 700 500 sleep 0.2 mousemove 900 600");
     EXPECT_EQ(saver.wait_exit(10s), 0);
+}
+
+// Where the renderer is a GPU, a clip stretched into its frame goes to the renderer at
+// its own size and the renderer scales it: the display shows it in place, a screenshot
+// (which reads the screen) shows it too, and a window that opens over it shows on top.
+// Xvfb has no GPU, so the test forces SDL's OpenGL renderer over Mesa's software GL.
+TEST(SaverDisplay, AGpuScalesTheClipAndAWindowOverItShowsOnTop) {
+    OwnServer x({"1280x960x24"});
+    ASSERT_TRUE(x.ready()) << "no Xvfb";
+    saver_test::Saver s;
+    ASSERT_GE(sodium_init(), 0);
+    char hash[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(hash, "SECRET", 6, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    s.set_ini("WINDOWS/CONTROL.INI", "ScreenSaver", std::string("Password=") + hash);
+    s.settings({"PWProtected=1", "PlayType=0", "Random=0"});
+    s.reel({"C:\\CLIPS\\LONG.AVI"}); // 160 x 120 magenta, stretched to 320 x 240
+    const std::string trace = (s.dir.path / "gpu.jsonl").string();
+    const std::string shot = (s.dir.path / "gpu-screen.png").string();
+    const std::string events =
+        s.dir.file("gpu-events.txt", "wait 2500\nshot " + shot + "\nwait 30000\n");
+    vtest::Child saver({"/usr/bin/env", "DISPLAY=" + x.name(), VANTLE_EXE, "--data",
+                        s.data().string(), "--trace", trace, "--events", events, "--renderer",
+                        "opengl", "--", "/s"},
+                       vtest::Child::Options{});
+    auto wait_for = [&](const std::string& text) {
+        for (auto until = std::chrono::steady_clock::now() + 15s;
+             std::chrono::steady_clock::now() < until;) {
+            if (s.read(trace).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_for("\"ev\":\"picture\",\"state\":\"shown\",\"format\":\"i420\","
+                         "\"width\":160,\"height\":120,\"dest_width\":320,\"dest_height\":240"))
+        << s.read(trace);
+    std::this_thread::sleep_for(300ms);
+
+    // The display: 640 x 480 output pixels of magenta, the screen's 320 x 240 at 2x.
+    auto grab_box = [&](const std::string& name, saver_test::Box* box) {
+        saver_test::Shot root;
+        const std::string path = (s.dir.path / name).string();
+        capture("import -display " + x.name() + " -window root png:" + path + " 2>/dev/null");
+        root.ok = host_test::read_png(path, &root.image);
+        *box = root.box_of(saver_test::kMagenta);
+        return root;
+    };
+    saver_test::Box shown;
+    saver_test::Shot playing = grab_box("gpu-root.png", &shown);
+    ASSERT_TRUE(playing.ok);
+    EXPECT_EQ(shown.width(), 640);
+    EXPECT_EQ(shown.height(), 480);
+
+    // The screenshot reads the screen, which is made to hold the picture first.
+    for (auto until = std::chrono::steady_clock::now() + 15s;
+         !std::filesystem::exists(shot) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);
+    saver_test::Shot screen;
+    screen.ok = host_test::read_png(shot, &screen.image);
+    ASSERT_TRUE(screen.ok) << s.read(trace);
+    saver_test::Box in_screen = screen.box_of(saver_test::kMagenta);
+    EXPECT_EQ(in_screen,
+              (saver_test::Box{shown.left / 2, shown.top / 2, shown.right / 2, shown.bottom / 2}));
+
+    // A mouse move brings the password dialog over the clip: the picture gives way, and
+    // the dialog's light grey shows in the middle of where the clip was.
+    capture("DISPLAY=" + x.name() + " xdotool mousemove 10 10 sleep 0.2 mousemove 30 40");
+    ASSERT_TRUE(wait_for("EnterPasswordClass")) << s.read(trace);
+    ASSERT_TRUE(wait_for("\"ev\":\"picture\",\"state\":\"dropped\"")) << s.read(trace);
+    std::this_thread::sleep_for(500ms);
+    saver_test::Box after;
+    saver_test::Shot asking = grab_box("gpu-asking.png", &after);
+    ASSERT_TRUE(asking.ok);
+    const int cx = (shown.left + shown.right) / 2, cy = (shown.top + shown.bottom) / 2;
+    EXPECT_TRUE(saver_test::Shot::near(asking.at(cx, cy), 0xC0C0C0))
+        << std::hex << asking.at(cx, cy);
+    EXPECT_TRUE(asking.is(shown.left + 4, shown.top + 4, saver_test::kMagenta))
+        << "the held frame stays around the dialog";
+    saver.stop(SIGTERM);
 }
 
 // The catalogue format: a CMovieList archive of clip paths.
