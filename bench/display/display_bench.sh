@@ -12,9 +12,9 @@
 # display's height is marked and left out of the ratios.
 #
 # Environment: CORES (taskset list for every process, the X server too; default 0-3),
-# SIZE (default 1920x1080), ONLY (a regular expression: run only the configurations
-# it matches, e.g. ONLY=vantle). Needs Xvfb, GNU time, bc, ImageMagick, mpv and ffplay
-# (missing peers are left out).
+# SIZE (default 1920x1080), FULLSCREEN (1: Vantle plays every clip full screen), ONLY (a
+# regular expression: run only the configurations it matches, e.g. ONLY=vantle). Needs
+# Xvfb, GNU time, bc, ImageMagick, mpv and ffplay (missing peers are left out).
 set -euo pipefail
 
 build=${1:-build}
@@ -50,6 +50,10 @@ data="$work/data"
 printf 'wait 10\n' > "$work/events"
 env -u VANTLE_SAMPLEDISC "$vantle" --headless --data "$data" --events "$work/events" -- /s \
     >/dev/null 2>&1 || true
+# FULLSCREEN=1: the saver shows every clip over the whole screen (its FullScreen setting),
+# the case where the picture is scaled most.
+[[ ${FULLSCREEN:-0} == 1 ]] &&
+    sed -i 's/^\[Screen Saver.Vantle\]$/&\nFullScreen=1/' "$data/c/WINDOWS/CONTROL.INI"
 mapfile -t files < <(ls "$clips"/*.AVI "$clips"/*.MPG)
 
 # Runs one configuration for $seconds; prints "cpu_per_minute x_per_minute peak_rss_kb".
@@ -139,6 +143,7 @@ for c in "${configs[@]}"; do
     "vantle --renderer "*) [[ -z $best_forced ]] || (( $(echo "$t < ${total[$best_forced]}" | bc) )) && best_forced=$c ;;
     esac
 done
+[[ -n ${total[vantle]:-} ]] || exit 0 # the default was left out: no ratios to print
 ratio() { printf '%.3f' "$(echo "${total[vantle]} / $1" | bc -l)"; }
 [[ -n $best_peer ]] && echo "vantle / best peer ($best_peer): $(ratio "${total[$best_peer]}")"
 [[ -n $best_mpv ]] && echo "vantle / cheapest mpv ($best_mpv): $(ratio "${total[$best_mpv]}") (goal <= 0.25)"
