@@ -15,5 +15,11 @@
 // $XDG_DATA_DIRS (default /usr/local/share:/usr/share); "" when none holds one.
 std::string SampleDiscFolder();
 
+// A data folder remembers the sample disc where the program that made it found it: a
+// build tree, an older installation. When that folder (one named sampledisc, mapped as
+// a CD-ROM) has gone, the disc this program finds takes over its letter, in drives.ini
+// too. Any other mapping, or one whose folder is still there, is left as it is.
+void FollowSampleDisc();
+
 // Registers the steps (done once at program load; calling again does nothing).
 void RegisterInstallSteps();

@@ -19,6 +19,7 @@ CSaverApp::CSaverApp() : CScreenSaverApp("Vantle Screen Saver") {}
 CSaverApp::~CSaverApp() = default;
 
 BOOL CSaverApp::InitInstance() {
+    FollowSampleDisc();
     LoadErrorMessages();
     if (!(GetWinFlags() & WF_ENHANCED)) {
         MessageBox(GetActiveWindow(), ErrorMessages[506 - 500], m_pszAppName, MB_OK);

@@ -127,4 +127,54 @@ TEST(FirstRun, AnInstanceStartingDuringAnotherInstallationWaitsForIt) {
     EXPECT_EQ(text.str().find("D="), text.str().rfind("D=")) << "one drive line:\n" << text.str();
 }
 
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A data folder made by a build tree's program remembers that tree's sample disc. Once
+// the tree is gone, the disc the running program finds takes its letter, and the saver
+// plays from it; a user's own mapping whose folder is missing stays as it is.
+TEST(FirstRun, ADataFolderFollowsTheSampleDiscWhenTheRememberedOneHasGone) {
+    const fs::path built = fs::path(VANTLE_EXE).parent_path().parent_path() / "sampledisc";
+    ASSERT_TRUE(fs::exists(built / "CLIPS" / "PINWHEEL.MPG")) << built;
+    host_test::TempDir dir;
+    const fs::path data = dir.path / "data";
+    auto disc_at = [&](const fs::path& disc) {
+        fs::create_directories(disc / "CLIPS");
+        fs::copy_file(built / "CLIPS" / "PINWHEEL.MPG", disc / "CLIPS" / "PINWHEEL.MPG");
+        return disc;
+    };
+    const fs::path old_disc = disc_at(dir.path / "old-tree" / "sampledisc");
+    const fs::path new_disc = disc_at(dir.path / "installed" / "sampledisc");
+    const std::string script = dir.file("events.txt", "wait 3000\n");
+    const std::string trace = (dir.path / "trace.jsonl").string();
+    auto run_with_disc = [&](const fs::path& disc) {
+        vtest::Child saver({"/usr/bin/env", "VANTLE_SAMPLEDISC=" + disc.string(), VANTLE_EXE,
+                            "--headless", "--data", data.string(), "--events", script, "--trace",
+                            trace, "--", "/s"},
+                           vtest::Child::Options{});
+        return saver.wait_exit(std::chrono::seconds(30));
+    };
+    ASSERT_EQ(run_with_disc(old_disc), 3);
+    std::ofstream(data / "drives.ini", std::ios::app)
+        << "E=" << (dir.path / "mine").string() << ",cdrom\n";
+    ASSERT_NE(read_text(data / "drives.ini").find("D=" + old_disc.string() + ",cdrom"),
+              std::string::npos)
+        << read_text(data / "drives.ini");
+
+    fs::remove_all(dir.path / "old-tree");
+    ASSERT_EQ(run_with_disc(new_disc), 3);
+    const std::string drives = read_text(data / "drives.ini");
+    EXPECT_NE(drives.find("D=" + new_disc.string() + ",cdrom\n"), std::string::npos) << drives;
+    EXPECT_EQ(drives.find(old_disc.string()), std::string::npos) << drives;
+    EXPECT_NE(drives.find("E=" + (dir.path / "mine").string() + ",cdrom\n"), std::string::npos)
+        << "another missing folder keeps its letter\n"
+        << drives;
+    EXPECT_NE(read_text(trace).find("D:\\\\CLIPS\\\\PINWHEEL.MPG"), std::string::npos)
+        << read_text(trace);
+}
+
 } // namespace
