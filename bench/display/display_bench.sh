@@ -50,10 +50,13 @@ data="$work/data"
 printf 'wait 10\n' > "$work/events"
 env -u VANTLE_SAMPLEDISC "$vantle" --headless --data "$data" --events "$work/events" -- /s \
     >/dev/null 2>&1 || true
-# FULLSCREEN=1: the saver shows every clip over the whole screen (its FullScreen setting),
-# the case where the picture is scaled most.
-[[ ${FULLSCREEN:-0} == 1 ]] &&
-    sed -i 's/^\[Screen Saver.Vantle\]$/&\nFullScreen=1/' "$data/c/WINDOWS/CONTROL.INI"
+# The clips in the order of the library, as the peers play them: a random order would
+# give every run another mix of clip sizes. FULLSCREEN=1: the saver shows every clip over
+# the whole screen (its FullScreen setting), the case where the picture is scaled most.
+settings="Random=0"
+[[ ${FULLSCREEN:-0} == 1 ]] && settings+="\r\nFullScreen=1"
+sed -i "s/^\[Screen Saver.Vantle\]\r\?\$/&\n$settings\r/" "$data/c/WINDOWS/CONTROL.INI" # CR LF lines
+grep -q '^Random=0' "$data/c/WINDOWS/CONTROL.INI" || { echo "cannot set the saver's settings" >&2; exit 1; }
 mapfile -t files < <(ls "$clips"/*.AVI "$clips"/*.MPG)
 
 # Runs one configuration for $seconds; prints "cpu_per_minute x_per_minute peak_rss_kb".
