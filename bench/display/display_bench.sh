@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The cost of getting clips onto a real display: Vantle's standalone saver (its own
-# choice of renderer, then each renderer forced, and hack mode when the program has it)
+# choice of renderer, then each renderer forced, OpenGL also scaling the clips itself,
+# and hack mode when the program has it)
 # against mpv and ffplay playing the same sample clips full screen, on an X server of
 # its own at 1920 x 1080. Each configuration runs ROUNDS times for SECONDS, the
 # configurations alternating within a round. For each it prints the CPU seconds a minute
@@ -81,7 +82,7 @@ export -f ffplay_loop
 export files_list="${files[*]}"
 
 configs=("vantle" "vantle --renderer framebuffer" "vantle --renderer software"
-         "vantle --renderer opengl")
+         "vantle --renderer opengl" "vantle --renderer opengl --gpu-pictures on")
 "$vantle" --help 2>&1 | grep -q -- '-root' && configs+=("vantle hack -root")
 command -v mpv >/dev/null && configs+=("mpv" "mpv --vo=x11" "mpv --vo=gpu --gpu-sw")
 command -v ffplay >/dev/null && configs+=("ffplay")
@@ -96,6 +97,8 @@ for round in $(seq "$rounds"); do
     for c in "${configs[@]}"; do
         case $c in
         vantle) args=(env -u VANTLE_SAMPLEDISC "$vantle" --data "$data" -- /s) ;;
+        "vantle --renderer opengl --gpu-pictures on")
+            args=(env -u VANTLE_SAMPLEDISC "$vantle" --renderer opengl --gpu-pictures on --data "$data" -- /s) ;;
         "vantle --renderer "*) args=(env -u VANTLE_SAMPLEDISC "$vantle" --renderer "${c##* }" --data "$data" -- /s) ;;
         "vantle hack -root") args=(env -u VANTLE_SAMPLEDISC "$vantle" -root --data "$data") ;;
         mpv) args=(mpv --fs --loop-playlist --ao=null --really-quiet "${files[@]}") ;;

@@ -34,6 +34,9 @@ struct Options {
     bool scale_set = false;  // --scale was given (else full screen fits the display)
     bool windowed = false;   // --windowed
     std::string renderer;    // --renderer NAME; "" picks the cheapest that is fast
+    // --gpu-pictures: whether a GPU renderer scales clips itself ("auto": only where its
+    // GL is in hardware; a software rasteriser scales them slower than the host does).
+    std::string gpu_pictures = "auto";
     // Set by the module before start(): with a display, its screen is a normal desktop
     // window (configuration mode), not full screen.
     bool desktop_window = false;
@@ -134,8 +137,9 @@ struct Picture {
 // pixels a row); false when it has none.
 using PictureFill = std::function<bool(uint32_t* dst, int width, int height, int stride)>;
 
-// True when the display scales pictures itself (a GPU renderer); false headless and on
-// the framebuffer, software and foreign-window paths.
+// True when the display scales pictures itself: a GPU renderer whose GL is in hardware
+// (or --gpu-pictures on); false headless and on the framebuffer, software and
+// foreign-window paths.
 bool display_scales_pictures();
 
 // Shows `picture` scaled over the screen rectangle (right, bottom exclusive) from the

@@ -23,6 +23,8 @@ constexpr const char* kHelp[] = {
     "--scale N             with a display: show each screen pixel as N x N",
     "--windowed            with a display: a window instead of full screen",
     "--renderer NAME       with a display: framebuffer, software, opengl... (default: cheapest)",
+    "--gpu-pictures WHEN   clips scaled by a GPU renderer: auto (where GL is in hardware),",
+    "                      on, off",
     "--headless            no display: virtual clock, sound discarded",
     "--realtime            headless, but on the wall clock",
     "--standard-mode       report standard mode instead of 386 enhanced mode",
@@ -222,7 +224,8 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         }
         auto needs_value = [](const std::string& n) {
             return n == "--data" || n == "--drive" || n == "--screen" || n == "--scale" ||
-                   n == "--events" || n == "--screenshot" || n == "--trace" || n == "--renderer";
+                   n == "--events" || n == "--screenshot" || n == "--trace" || n == "--renderer" ||
+                   n == "--gpu-pictures";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -274,6 +277,10 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             o.windowed = true;
         } else if (name == "--renderer") {
             o.renderer = value;
+        } else if (name == "--gpu-pictures") {
+            if (value != "auto" && value != "on" && value != "off")
+                return fail("bad --gpu-pictures '" + value + "' (want auto, on or off)");
+            o.gpu_pictures = value;
         } else if (name == "--headless") {
             o.headless = true;
         } else if (name == "--realtime") {

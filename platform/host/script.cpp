@@ -126,8 +126,7 @@ bool parse_script(std::string_view text, std::string_view file_name, Script* out
         }
         std::vector<std::string_view> args = words(rest);
         if (command == "wheel") {
-            if (args.size() != 1 || !number(args[0], &c.x) || c.x == 0 || c.x < -100 ||
-                c.x > 100)
+            if (args.size() != 1 || !number(args[0], &c.x) || c.x == 0 || c.x < -100 || c.x > 100)
                 return fail("'wheel' needs a number of notches (-100 to 100, not 0)");
             c.op = Op::Wheel;
             add(std::move(c));

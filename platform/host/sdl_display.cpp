@@ -170,6 +170,19 @@ private:
     std::vector<SDL_Rect> rects_;
 };
 
+// The GL_RENDERER string of the current GL context ("" without one).
+std::string current_gl_renderer() {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    if (!SDL_GL_GetCurrentContext())
+        return "";
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get ? get(kGlRenderer) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+bool software_gl(const std::string& gl);
+
 // An SDL renderer: the dirty rectangles go up into a screen-sized texture. A software
 // renderer keeps its target, so it redraws only those rectangles; a GPU redraws the
 // whole texture, which costs it next to nothing.
@@ -184,12 +197,13 @@ public:
             SDL_DestroyRenderer(renderer_);
     }
     const char* name() const override { return name_.c_str(); }
-    bool scales_pictures() const override { return !software_; }
+    bool scales_pictures() const override { return scales_; }
+    const std::string& gl() const { return gl_; }
 
     // The picture goes up at its own size into a streaming texture of its format; the
     // GPU converts YUV and scales it (linear) when the screen is drawn.
     bool set_picture(const void* owner, const Picture& p, const Rect& dest) override {
-        if (software_ || p.width <= 0 || p.height <= 0)
+        if (!scales_ || p.width <= 0 || p.height <= 0)
             return false;
         const bool yuv = p.format == Picture::Format::I420;
         const Uint32 format = yuv ? SDL_PIXELFORMAT_IYUV : SDL_PIXELFORMAT_RGB888;
@@ -230,7 +244,9 @@ public:
         pictures_.erase(it);
     }
 
-    bool open(SDL_Window* window, int index, const Screen& s, std::string* error) {
+    // `gpu_pictures` is the --gpu-pictures choice: auto, on or off.
+    bool open(SDL_Window* window, int index, const Screen& s, const std::string& gpu_pictures,
+              std::string* error) {
         SDL_RendererInfo info{};
         SDL_GetRenderDriverInfo(index, &info);
         name_ = info.name ? info.name : "?";
@@ -247,6 +263,12 @@ public:
         if (SDL_GetRendererInfo(renderer_, &made) == 0)
             for (Uint32 i = 0; i < made.num_texture_formats; ++i)
                 has_iyuv_ = has_iyuv_ || made.texture_formats[i] == SDL_PIXELFORMAT_IYUV;
+        // A GL renderer leaves its context current: what runs it decides whether the
+        // GPU should scale clips (a software rasteriser does that slower than the host).
+        gl_ = name_.rfind("opengl", 0) == 0 ? current_gl_renderer() : "";
+        bool hardware = (made.flags & SDL_RENDERER_ACCELERATED) && !software_ &&
+                        !(name_.rfind("opengl", 0) == 0 && software_gl(gl_));
+        scales_ = !software_ && (gpu_pictures == "on" || (gpu_pictures == "auto" && hardware));
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      s.width, s.height);
         if (!texture_) {
@@ -302,7 +324,9 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::string name_;
+    std::string gl_;
     bool software_ = false;
+    bool scales_ = false; // clips go to the GPU at their own size
     bool has_iyuv_ = false;
     std::map<const void*, Shown> pictures_;
 };
@@ -338,11 +362,7 @@ std::string gl_renderer() {
         return "";
     std::string name;
     if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-        using GetString = const unsigned char* (*)(unsigned);
-        constexpr unsigned kGlRenderer = 0x1F01;
-        auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        if (const unsigned char* text = get ? get(kGlRenderer) : nullptr)
-            name = reinterpret_cast<const char*>(text);
+        name = current_gl_renderer();
         SDL_GL_DeleteContext(context);
     }
     SDL_DestroyWindow(probe);
@@ -515,7 +535,8 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
         .num("height", height_)
         .num("output_width", ow)
         .num("output_height", oh)
-        .num("scale", v.k);
+        .num("scale", v.k)
+        .num("gpu_pictures", presenter_->scales_pictures() ? 1 : 0);
     if (!gl_.empty())
         line.str("gl", gl_);
     SDL_StartTextInput();
@@ -576,7 +597,7 @@ bool SdlDisplay::open_presenter(const Options& o, std::string* error) {
                 continue;
             auto r = std::make_unique<RendererPresenter>();
             std::string ignored;
-            if (r->open(window_, i, s, &ignored)) {
+            if (r->open(window_, i, s, o.gpu_pictures, &ignored)) {
                 presenter_ = std::move(r);
                 return true;
             }
@@ -589,8 +610,10 @@ bool SdlDisplay::open_presenter(const Options& o, std::string* error) {
         return false;
     }
     auto r = std::make_unique<RendererPresenter>();
-    if (!r->open(window_, index, s, error))
+    if (!r->open(window_, index, s, o.gpu_pictures, error))
         return false;
+    if (gl_.empty())
+        gl_ = r->gl();
     presenter_ = std::move(r);
     return true;
 }

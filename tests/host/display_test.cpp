@@ -185,24 +185,30 @@ TEST_F(Display, SmallerScreenIsFittedToTheDisplay) {
 }
 
 // Every renderer shows the screen scaled and then only what changed; the default picks
-// the window's own framebuffer where GL would be a software rasteriser (as here).
+// the window's own framebuffer where GL would be a software rasteriser (as here), and a
+// GPU renderer scales clips itself only where its GL is in hardware, or when told to.
 TEST_F(Display, ScreenIsShownScaledAndChangesReachTheDisplay) {
     if (root_.width != 1024 || root_.height != 768)
         GTEST_SKIP() << "wants a 1024x768 display";
     struct Case {
         const char* forced;
-        const char* name; // in the trace
+        const char* gpu_pictures; // --gpu-pictures, "" for the default
+        const char* name;         // in the trace
+        int scales;               // gpu_pictures in the trace
     };
-    const Case cases[] = {{"", "framebuffer"},
-                          {"framebuffer", "framebuffer"},
-                          {"software", "software"},
-                          {"opengl", "opengl"}};
+    const Case cases[] = {{"", "", "framebuffer", 0},
+                          {"framebuffer", "on", "framebuffer", 0},
+                          {"software", "on", "software", 0},
+                          {"opengl", "", "opengl", 0},
+                          {"opengl", "on", "opengl", 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " " + c.gpu_pictures);
         host_test::TempDir dir;
         std::vector<std::string> args{"--screen", "256x192", "--trace", dir.file("trace")};
         if (*c.forced)
             args.insert(args.end(), {"--renderer", c.forced});
+        if (*c.gpu_pictures)
+            args.insert(args.end(), {"--gpu-pictures", c.gpu_pictures});
         Demo demo(args); // exactly 4 x 4 display pixels a screen pixel
         ASSERT_EQ(demo.wait_line("ready *"), "ready 256 192");
         find_window("1024x768+0+0");
@@ -211,7 +217,8 @@ TEST_F(Display, ScreenIsShownScaledAndChangesReachTheDisplay) {
         std::getline(in, first);
         EXPECT_NE(first.find(std::string("\"ev\":\"display\",\"renderer\":\"") + c.name +
                              "\",\"width\":256,\"height\":192,\"output_width\":1024,"
-                             "\"output_height\":768,\"scale\":4"),
+                             "\"output_height\":768,\"scale\":4,\"gpu_pictures\":" +
+                             std::to_string(c.scales)),
                   std::string::npos)
             << first;
         auto shown = [&](int x, int y, uint32_t want) {

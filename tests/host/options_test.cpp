@@ -47,11 +47,27 @@ TEST(Options, DefaultsWithNoArguments) {
 }
 
 TEST(Options, EveryOption) {
-    Parsed p = parse({"--data",       "/d",        "--drive",       "d=/cd,cdrom",
-                      "--drive=e=/x", "--drive",   "F=/net,remote", "--screen",
-                      "800x600",      "--scale=2", "--windowed",    "--standard-mode",
-                      "--events",     "ev.txt",    "--screenshot",  "out.png",
-                      "--trace",      "t.json",    "--realtime",    "/s"});
+    Parsed p = parse({"--data",
+                      "/d",
+                      "--drive",
+                      "d=/cd,cdrom",
+                      "--drive=e=/x",
+                      "--drive",
+                      "F=/net,remote",
+                      "--screen",
+                      "800x600",
+                      "--scale=2",
+                      "--windowed",
+                      "--standard-mode",
+                      "--events",
+                      "ev.txt",
+                      "--screenshot",
+                      "out.png",
+                      "--trace",
+                      "t.json",
+                      "--realtime",
+                      "--gpu-pictures=on",
+                      "/s"});
     ASSERT_TRUE(p.options) << p.status;
     const host::Options& o = *p.options;
     EXPECT_EQ(o.data_dir, "/d");
@@ -74,6 +90,7 @@ TEST(Options, EveryOption) {
     EXPECT_EQ(o.events_file, "ev.txt");
     EXPECT_EQ(o.screenshot_file, "out.png");
     EXPECT_EQ(o.trace_file, "t.json");
+    EXPECT_EQ(o.gpu_pictures, "on");
     EXPECT_EQ(o.command_line, "/s");
 }
 
@@ -197,6 +214,7 @@ TEST(Options, BadOptionsExitWithStatusTwo) {
         {"--headless=yes"},
         {"--events="},
         {"--window-id"},
+        {"--gpu-pictures", "always"},
     };
     for (const auto& args : bad) {
         testing::internal::CaptureStderr();
@@ -216,7 +234,7 @@ TEST(Options, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(p.status, 0);
     for (const char* name :
          {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless", "--realtime",
-          "--standard-mode", "--events", "--screenshot", "--trace", "--help"})
+          "--standard-mode", "--events", "--screenshot", "--trace", "--gpu-pictures", "--help"})
         EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 

@@ -225,7 +225,8 @@ TEST(SaverDisplay, AFullHdDisplayShowsTheScreenAtTwiceItsSize) {
 // Where the renderer is a GPU, a clip stretched into its frame goes to the renderer at
 // its own size and the renderer scales it: the display shows it in place, a screenshot
 // (which reads the screen) shows it too, and a window that opens over it shows on top.
-// Xvfb has no GPU, so the test forces SDL's OpenGL renderer over Mesa's software GL.
+// Xvfb has no GPU, so the test forces SDL's OpenGL renderer over Mesa's software GL and
+// tells it to scale the clips (by default only a GPU in hardware does).
 TEST(SaverDisplay, AGpuScalesTheClipAndAWindowOverItShowsOnTop) {
     OwnServer x({"1280x960x24"});
     ASSERT_TRUE(x.ready()) << "no Xvfb";
@@ -244,7 +245,7 @@ TEST(SaverDisplay, AGpuScalesTheClipAndAWindowOverItShowsOnTop) {
         s.dir.file("gpu-events.txt", "wait 2500\nshot " + shot + "\nwait 30000\n");
     vtest::Child saver({"/usr/bin/env", "DISPLAY=" + x.name(), VANTLE_EXE, "--data",
                         s.data().string(), "--trace", trace, "--events", events, "--renderer",
-                        "opengl", "--", "/s"},
+                        "opengl", "--gpu-pictures", "on", "--", "/s"},
                        vtest::Child::Options{});
     auto wait_for = [&](const std::string& text) {
         for (auto until = std::chrono::steady_clock::now() + 15s;
