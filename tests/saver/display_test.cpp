@@ -13,6 +13,10 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <sodium.h>
 
 #include "process.h"
@@ -109,24 +113,39 @@ TEST(SaverDisplay, DefaultInstallationPlaysOnTheTheatreAndARealMouseMoveEndsIt) 
 }
 
 // An X server of the test's own, for setups the shared one lacks. It keeps its state
-// when the last client leaves (-noreset), so a desktop colour set on its root stays.
+// when the last client leaves (-noreset), so a desktop colour set on its root stays. The
+// server picks a free display itself and names it once it accepts clients (-displayfd),
+// so stale lock files of other servers cannot get in the way.
 class OwnServer {
 public:
     explicit OwnServer(const std::vector<std::string>& screens) {
-        for (int n = 200; n < 400 && name_.empty(); ++n)
-            if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-                !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                name_ = ":" + std::to_string(n);
-        std::vector<std::string> argv{"/usr/bin/Xvfb", name_, "-noreset", "-nolisten", "tcp"};
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
+                                      "-noreset",      "-nolisten",  "tcp"};
         for (size_t i = 0; i < screens.size(); ++i)
             argv.insert(argv.end(), {"-screen", std::to_string(i), screens[i]});
         server_ = std::make_unique<vtest::Child>(argv);
-        for (auto until = std::chrono::steady_clock::now() + 10s;
-             std::chrono::steady_clock::now() < until && !ready_;) {
-            ready_ =
-                capture("xdpyinfo -display " + name_ + " >/dev/null 2>&1 && echo up") == "up\n";
-            if (!ready_)
-                std::this_thread::sleep_for(50ms);
+        ::close(fds[1]);
+        std::string number;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (number.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            pollfd p{fds[0], POLLIN, 0};
+            char chunk[16];
+            ssize_t n = 0;
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
+                (n = ::read(fds[0], chunk, sizeof chunk)) <= 0)
+                break;
+            number.append(chunk, static_cast<size_t>(n));
+        }
+        ::close(fds[0]);
+        if (number.size() > 1 && number.find_first_not_of("0123456789\n") == std::string::npos) {
+            name_ = ":" + number.substr(0, number.find('\n'));
+            ready_ = true;
         }
     }
     bool ready() const { return ready_; }
