@@ -117,46 +117,6 @@ void InstallSampleDisc() {
     kernel::install_profile(kSettingsFile, kSection, "CDROMPath", clips);
 }
 
-// Points DATA/drives.ini's line for the letter at `folder`, when that line names `was`
-// (a mapping given on the command line is not the data folder's to change).
-void ReplaceRememberedDrive(char letter, const std::filesystem::path& was,
-                            const std::string& folder) {
-    namespace fs = std::filesystem;
-    const fs::path path = fs::path(kernel::data_dir()) / "drives.ini";
-    std::ifstream in(path, std::ios::binary);
-    std::string text, line;
-    bool replaced = false;
-    while (std::getline(in, line)) {
-        const size_t start = line.find_first_not_of(" \t");
-        const size_t eq = line.find('=');
-        const size_t comma = line.rfind(',');
-        if (!replaced && start != std::string::npos && (line[start] & ~0x20) == letter &&
-            eq == line.find_first_not_of(" \t", start + 1) && comma != std::string::npos &&
-            comma > eq) {
-            fs::path named = line.substr(eq + 1, comma - eq - 1);
-            if (named.is_relative())
-                named = fs::path(kernel::data_dir()) / named;
-            if (named.lexically_normal() == was.lexically_normal()) {
-                line = std::string(1, letter) + '=' + folder + ",cdrom";
-                replaced = true;
-            }
-        }
-        text += line + '\n';
-    }
-    in.close();
-    if (!replaced)
-        return;
-    const fs::path temporary = path.string() + ".new";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    std::error_code ec;
-    if (out)
-        fs::rename(temporary, path, ec);
-    if (!out || ec)
-        fs::remove(temporary, ec);
-}
-
 } // namespace
 
 void FollowSampleDisc() {
@@ -173,7 +133,7 @@ void FollowSampleDisc() {
             return;
         const kernel::InstallLock lock(kernel::data_dir());
         if (kernel::mount(letter, now, kernel::DriveType::Cdrom))
-            ReplaceRememberedDrive(letter, was, now);
+            kernel::replace_remembered_drive(letter, was.string(), now);
         return;
     }
 }

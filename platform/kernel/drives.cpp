@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,50 +122,84 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-void read_drives_ini(const std::string& path) {
+// One line of drives.ini's [drives] section, trimmed: "X=PATH[,TYPE]".
+struct DriveLine {
+    char letter = 0;
+    std::string folder; // as written (relative to DATA when not absolute)
+    std::optional<DriveType> type;
+};
+
+DriveLine parse_drive_line(const std::string& t) {
+    DriveLine d;
+    size_t eq = t.find('=');
+    std::string letter = eq == std::string::npos ? "" : trim(t.substr(0, eq));
+    std::string rest = eq == std::string::npos ? "" : trim(t.substr(eq + 1));
+    std::string type_name = "fixed";
+    d.folder = rest;
+    if (size_t comma = rest.rfind(','); comma != std::string::npos) {
+        d.folder = trim(rest.substr(0, comma));
+        type_name = trim(rest.substr(comma + 1));
+    }
+    d.type = parse_drive_type(type_name);
+    if (letter.size() == 1) {
+        d.letter = letter[0];
+    }
+    return d;
+}
+
+// The host folder a drives.ini line names.
+std::filesystem::path line_folder(const DriveLine& d) {
+    std::filesystem::path p(d.folder);
+    return p.is_relative() ? std::filesystem::path(g_data_dir) / p : p;
+}
+
+// Calls `each` with every line of drives.ini (as read) and, for the lines of its [drives]
+// section that are drive lines, the parsed line (else null).
+template <typename Each> bool for_each_drives_line(const std::string& path, Each each) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return;
+        return false;
     }
     std::string line;
     bool in_section = false;
-    int number = 0;
     while (std::getline(in, line)) {
-        ++number;
         std::string t = trim(line);
         if (t.empty() || t[0] == ';' || t[0] == '#') {
+            each(line, nullptr);
             continue;
         }
         if (t[0] == '[') {
             in_section = iequals(trim(t.substr(1, t.find(']') - 1)), "drives");
+            each(line, nullptr);
             continue;
         }
         if (!in_section) {
+            each(line, nullptr);
             continue;
         }
-        size_t eq = t.find('=');
-        std::string letter = eq == std::string::npos ? "" : trim(t.substr(0, eq));
-        std::string rest = eq == std::string::npos ? "" : trim(t.substr(eq + 1));
-        std::string folder = rest, type_name = "fixed";
-        if (size_t comma = rest.rfind(','); comma != std::string::npos) {
-            folder = trim(rest.substr(0, comma));
-            type_name = trim(rest.substr(comma + 1));
-        }
-        auto type = parse_drive_type(type_name);
-        if (letter.size() != 1 || drive_index(letter[0]) < 0 || folder.empty() || !type) {
-            warn(path + ":" + std::to_string(number) + ": expected X=PATH,type");
-            continue;
-        }
-        if (drive_index(letter[0]) == 2) {
-            warn(path + ":" + std::to_string(number) + ": drive C: is always DATA/c");
-            continue;
-        }
-        std::filesystem::path p(folder);
-        if (p.is_relative()) {
-            p = std::filesystem::path(g_data_dir) / p;
-        }
-        mount(letter[0], p.string(), *type);
+        const DriveLine d = parse_drive_line(t);
+        each(line, &d);
     }
+    return true;
+}
+
+void read_drives_ini(const std::string& path) {
+    int number = 0;
+    for_each_drives_line(path, [&](const std::string&, const DriveLine* d) {
+        ++number;
+        if (!d) {
+            return;
+        }
+        if (!d->letter || drive_index(d->letter) < 0 || d->folder.empty() || !d->type) {
+            warn(path + ":" + std::to_string(number) + ": expected X=PATH,type");
+            return;
+        }
+        if (drive_index(d->letter) == 2) {
+            warn(path + ":" + std::to_string(number) + ": drive C: is always DATA/c");
+            return;
+        }
+        mount(d->letter, line_folder(*d).string(), *d->type);
+    });
 }
 
 uint8_t entry_attributes(const std::string& cp_name, const struct stat& st) {
@@ -272,6 +307,23 @@ void boot(const host::Options& options) {
 
 const std::string& data_dir() {
     return g_data_dir;
+}
+
+bool replace_remembered_drive(char letter, const std::string& was, const std::string& folder) {
+    const std::string path = host_join(g_data_dir, "drives.ini");
+    const std::filesystem::path old_folder = std::filesystem::path(was).lexically_normal();
+    std::string text;
+    bool replaced = false;
+    for_each_drives_line(path, [&](const std::string& line, const DriveLine* d) {
+        if (!replaced && d && d->letter && drive_index(d->letter) == drive_index(letter) &&
+            line_folder(*d).lexically_normal() == old_folder) {
+            text += std::string(1, static_cast<char>(letter & ~0x20)) + '=' + folder + ",cdrom\n";
+            replaced = true;
+            return;
+        }
+        text += line + '\n';
+    });
+    return replaced && write_file_atomically(path, text);
 }
 
 // ---- Drives ---------------------------------------------------------------------------

@@ -40,6 +40,11 @@ void boot(const host::Options& options);
 // The DATA folder given to boot ("" before).
 const std::string& data_dir();
 
+// Points the drives.ini line of `letter` that names the host folder `was` at `folder`, as
+// a CD-ROM drive, keeping every other line; the file is replaced atomically. False when
+// no line names it (a --drive mapping) or the file cannot be written. Does not mount.
+bool replace_remembered_drive(char letter, const std::string& was, const std::string& folder);
+
 // Adds or replaces one mapping (letter A-Z, any case). Returns false for a bad letter.
 bool mount(char letter, const std::string& host_folder, DriveType type);
 void unmount(char letter);
