@@ -99,14 +99,4 @@ saver_test::Box BoxIn(const saver_test::Shot& shot, uint32_t colour, const saver
     return n ? b : saver_test::Box{};
 }
 
-std::string ReelBytes(const std::vector<std::string>& paths) {
-    std::string bytes = le16(0xFFFF) + le16(0) + le16(10) + "CMovieList" + le16(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i) {
-        bytes += i == 0 ? le16(0xFFFF) + le16(0) + le16(6) + "CMovie" : le16(0x8003);
-        bytes += static_cast<char>(paths[i].size());
-        bytes += paths[i];
-    }
-    return bytes;
-}
-
 } // namespace editor_test

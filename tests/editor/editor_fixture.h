@@ -34,8 +34,7 @@ public:
     std::string find(const std::string& dir, const std::string& name) const;
 };
 
-// The bytes of a reel file holding these clips (DOS paths), as the program writes it.
-std::string ReelBytes(const std::vector<std::string>& paths);
+using saver_test::ReelBytes;
 // A window line's rectangle.
 saver_test::Box RectOf(const shell_test::Event& e);
 // The pixels near a colour inside a screen rectangle: their count and bounding box.

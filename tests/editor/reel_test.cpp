@@ -34,24 +34,6 @@ std::string Drag(const std::string& from, const std::string& to) {
            "\nwait 200\n";
 }
 
-std::string Le16(unsigned v) {
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
-// A reel file whose paths may be long: a length of 255 or more is FF and a WORD.
-std::string ReelWithLongPaths(const std::vector<std::string>& paths) {
-    std::string bytes = Le16(0xFFFF) + Le16(0) + Le16(10) + "CMovieList" + Le16(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i) {
-        bytes += i == 0 ? Le16(0xFFFF) + Le16(0) + Le16(6) + "CMovie" : Le16(0x8003);
-        if (paths[i].size() < 255)
-            bytes += static_cast<char>(paths[i].size());
-        else
-            bytes += "\xFF" + Le16(paths[i].size());
-        bytes += paths[i];
-    }
-    return bytes;
-}
-
 // The files deleted, in upper case (names match without regard to case).
 std::vector<std::string> Deleted(const Editor& s) {
     std::vector<std::string> out;
@@ -142,7 +124,7 @@ TEST(ReelMove, AnEntryWhoseClipIsGoneStaysWhereItWas) {
 // edits as usual.
 TEST(LongEntry, OnlyThatEntryIsLeftOut) {
     Editor s;
-    s.reel_bytes(ReelWithLongPaths(
+    s.reel_bytes(ReelBytes(
         {"C:\\CLIPS\\GREEN.AVI", "C:\\" + std::string(300, 'X') + ".AVI", "C:\\CLIPS\\BLUE.AVI"}));
     s.settings({"Random=0"});
     s.saver("wait 3500\nmove 10 10\nwait 100\n");

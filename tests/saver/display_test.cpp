@@ -324,20 +324,6 @@ TEST(SaverDisplay, AGpuScalesTheClipAndAWindowOverItShowsOnTop) {
     saver.stop(SIGTERM);
 }
 
-// The catalogue format: a CMovieList archive of clip paths.
-std::string catalogue(const std::vector<std::string>& paths) {
-    auto le16 = [](unsigned v) {
-        return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-    };
-    std::string bytes = le16(0xFFFF) + le16(0) + le16(10) + "CMovieList" + le16(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i) {
-        bytes += i == 0 ? le16(0xFFFF) + le16(0) + le16(6) + "CMovie" : le16(0x8003);
-        bytes += static_cast<char>(paths[i].size());
-        bytes += paths[i];
-    }
-    return bytes;
-}
-
 // Configuration mode under a window manager at 1920 x 1080: a window smaller than the
 // display, titled by the editor, with the desktop around it; the editor's message box
 // is drawn inside it; closing it through the window manager ends the editor.
@@ -358,7 +344,7 @@ TEST(EditorDisplay, ConfigurationModeIsADesktopWindowWithItsBoxesInside) {
     setenv("VANTLE_SAMPLEDISC", (s.dir.path / "no-disc").string().c_str(), 1);
     s.vantle("wait 0\n", "/s");
     std::ofstream(s.c("VANTLE/MOVIES/MOVIEAM.VCL"), std::ios::binary)
-        << catalogue({"C:\\VANTLE\\MOVIES\\GONE.AVI"});
+        << saver_test::ReelBytes({"C:\\VANTLE\\MOVIES\\GONE.AVI"});
     const std::string trace = (s.dir.path / "trace.jsonl").string();
     const std::string events =
         s.dir.file("events.txt", "wait 7000\nkey INSERT\nwait 2000\nkey RETURN\nwait 60000\n");

@@ -107,16 +107,21 @@ void Saver::reel_bytes(const std::string& bytes) {
     settings({"ReelPath=C:\\REEL.LST"});
 }
 
-void Saver::reel(const std::vector<std::string>& paths) {
-    // The reel format: the list's class, the count, then the clips (class CMovie the
-    // first time, a reference to class 3 after), each path with a one-byte length.
+std::string ReelBytes(const std::vector<std::string>& paths) {
     std::string bytes = le16(0xFFFF) + le16(0) + le16(10) + "CMovieList" + le16(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         bytes += i == 0 ? le16(0xFFFF) + le16(0) + le16(6) + "CMovie" : le16(0x8003);
-        bytes += static_cast<char>(paths[i].size());
+        if (paths[i].size() < 255)
+            bytes += static_cast<char>(paths[i].size());
+        else
+            bytes += "\xFF" + le16(paths[i].size());
         bytes += paths[i];
     }
-    reel_bytes(bytes);
+    return bytes;
+}
+
+void Saver::reel(const std::vector<std::string>& paths) {
+    reel_bytes(ReelBytes(paths));
 }
 
 void Saver::library(const std::string& name) {

@@ -48,6 +48,11 @@ struct Shot {
     Box box_of(uint32_t target, int* count = nullptr) const;
 };
 
+// The bytes of a reel file holding these clips (DOS paths), as the program writes it: the
+// list's class, the count, then the clips (class CMovie the first time, a reference to
+// class 3 after), each path with a one-byte length (255 and more: FF and a WORD).
+std::string ReelBytes(const std::vector<std::string>& paths);
+
 class Saver : public shell_test::Session {
 public:
     // Installs a fresh data folder (the program's own first run, without the sample
