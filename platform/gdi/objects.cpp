@@ -198,9 +198,11 @@ Surface dc_surface(DcObj* dc) {
         // A picture the display scales may be shown over what this DC can reach, and
         // the screen under it is not up to date: make it so before anything reads or
         // draws there (a ROP that reads the destination, a window that saves it).
-        ensure_geometry(dc);
-        Rect reach = dc->geometry.visible.bounds();
-        host::settle_screen(reach.left, reach.top, reach.right, reach.bottom);
+        if (host::pictures_shown()) {
+            ensure_geometry(dc);
+            Rect reach = dc->geometry.visible.bounds();
+            host::settle_screen(reach.left, reach.top, reach.right, reach.bottom);
+        }
         host::Screen& scr = host::screen();
         s.pixels = scr.pixels;
         s.width = scr.pixels ? scr.width : 0;

@@ -200,6 +200,13 @@ bool overlaps(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// What has been drawn since the last presentation.
+std::vector<Rect> pending_dirty() {
+    State& s = g();
+    std::lock_guard lock(s.dirty_mutex);
+    return s.dirty;
+}
+
 // Draws a picture's current frame into the screen under it, leaving out the parts of
 // `keep` (what other drawing put there since), and records that as presented work.
 void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
@@ -593,10 +600,10 @@ bool display_scales_pictures() {
 bool show_picture(const void* owner, const Picture& picture, int left, int top, int right,
                   int bottom, PictureFill fill) {
     State& s = g();
-    Rect dest{std::max(left, 0), std::max(top, 0), std::min(right, s.screen.width),
-              std::min(bottom, s.screen.height)};
-    if (!display_scales_pictures() || dest.left >= dest.right || dest.top >= dest.bottom ||
-        dest.left != left || dest.top != top || dest.right != right || dest.bottom != bottom)
+    const Rect dest{left, top, right, bottom};
+    const bool inside = left >= 0 && top >= 0 && left < right && top < bottom &&
+                        right <= s.screen.width && bottom <= s.screen.height;
+    if (!inside || !display_scales_pictures())
         return false;
     auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
                            [&](const State::ShownPicture& p) { return p.owner == owner; });
@@ -635,20 +642,18 @@ bool picture_shown(const void* owner) {
                        [&](const State::ShownPicture& p) { return p.owner == owner; });
 }
 
+bool pictures_shown() {
+    return !g().pictures.empty();
+}
+
 void hide_picture(const void* owner, bool settle) {
     State& s = g();
     auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
                            [&](const State::ShownPicture& p) { return p.owner == owner; });
     if (it == s.pictures.end())
         return;
-    if (settle) {
-        std::vector<Rect> pending;
-        {
-            std::lock_guard lock(s.dirty_mutex);
-            pending = s.dirty;
-        }
-        settle_picture(*it, pending);
-    }
+    if (settle)
+        settle_picture(*it, pending_dirty());
     s.display->drop_picture(owner);
     if (tracing())
         TraceLine("picture").str("state", "hidden");
@@ -660,11 +665,7 @@ void settle_screen(int left, int top, int right, int bottom) {
     if (s.pictures.empty())
         return;
     Rect area{left, top, right, bottom};
-    std::vector<Rect> pending;
-    {
-        std::lock_guard lock(s.dirty_mutex);
-        pending = s.dirty;
-    }
+    const std::vector<Rect> pending = pending_dirty();
     for (State::ShownPicture& p : s.pictures)
         if (overlaps(p.dest, area))
             settle_picture(p, pending);

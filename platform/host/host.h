@@ -149,6 +149,8 @@ bool show_picture(const void* owner, const Picture& picture, int left, int top, 
                   int bottom, PictureFill fill);
 // Whether the owner's picture is still shown (a drawing over it ends it).
 bool picture_shown(const void* owner);
+// Whether any picture is shown (cheap: drawing code asks before every screen access).
+bool pictures_shown();
 // Ends the owner's picture; with `settle` the screen under it holds it first.
 void hide_picture(const void* owner, bool settle);
 // Makes the screen under the rectangle hold the pictures shown over it, for code about

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace media {
@@ -672,12 +673,14 @@ private:
     // is decoded and keeps nothing larger.
     void set_frame_size() {
         Layout l;
-        if (layout(&l) && display_may_scale(l)) {
+        if (!layout(&l)) {
+            if (decoder_) {
+                decoder_->set_frame_size(0, 0);
+            }
+        } else if (display_may_scale(l)) {
             decoder_->set_frame_size(0, 0); // pictures stay at their own size for the GPU
-        } else if (layout(&l)) {
+        } else {
             decoder_->set_frame_size(l.fw, l.fh);
-        } else if (decoder_) {
-            decoder_->set_frame_size(0, 0);
         }
     }
 
@@ -710,8 +713,7 @@ private:
             return false;
         }
         gdi::Rect at = picture_rect(l);
-        if (!software_drawn_ || !(at == software_rect_) ||
-            !user::visible_region(hwnd_, true, true).contains_rect(at)) {
+        if (software_rect_ != at || !user::visible_region(hwnd_, true, true).contains_rect(at)) {
             return false;
         }
         host::Picture pic;
@@ -774,7 +776,6 @@ private:
         scaled_h_ = l.dh;
         scaled_valid_ = true;
         redraw();
-        software_drawn_ = true;
         software_rect_ = picture_rect(l);
     }
 
@@ -805,7 +806,7 @@ public:
         host::hide_picture(this, false);
         hwnd_ = 0;
         scaled_valid_ = false;
-        software_drawn_ = false;
+        software_rect_.reset();
     }
 
 private:
@@ -815,7 +816,7 @@ private:
             // The window's own painting went under the display's picture: draw the
             // frame into the screen again (the display takes it up at the next frame).
             host::hide_picture(this, false);
-            software_drawn_ = false;
+            software_rect_.reset();
             draw_frame();
             return;
         }
@@ -1147,10 +1148,9 @@ private:
     int scaled_w_ = 0;
     int scaled_h_ = 0;
     bool scaled_valid_ = false;
-    // The last frame drawn into the screen by the device itself, and where its picture
-    // went: the display may scale later frames of the same layout.
-    bool software_drawn_ = false;
-    gdi::Rect software_rect_;
+    // Where the picture of the last frame the device drew into the screen itself went:
+    // the display may scale later frames of the same layout.
+    std::optional<gdi::Rect> software_rect_;
     std::vector<uint32_t> own_size_; // a frame at its own size, for the display
 };
 
