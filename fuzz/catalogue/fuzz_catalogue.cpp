@@ -16,15 +16,12 @@
 #include "kernel/drives.h"
 #include "reels/Library.h"
 #include "reels/Movie.h"
+#include "support/check.h"
 #include "support/memdir.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
-}
+namespace {
 
 // Byte 0 is C:\CAT; byte n a path of 2 + n characters on an unmapped drive.
 std::string directory_for(uint8_t pick) {

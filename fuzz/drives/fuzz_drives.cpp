@@ -9,17 +9,10 @@
 
 #include "host/host.h"
 #include "kernel/drives.h"
+#include "support/check.h"
 #include "support/memdir.h"
 
-namespace {
-
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
-}
-
-} // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const host::Options options = [] {

@@ -13,16 +13,13 @@
 #include "help/helpfile.h"
 #include "host/host.h"
 #include "kernel/drives.h"
+#include "support/check.h"
 #include "support/memdir.h"
 #include "user/user.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
-}
+namespace {
 
 void pump() {
     MSG m;

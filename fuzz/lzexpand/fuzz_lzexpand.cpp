@@ -15,15 +15,12 @@
 
 #include "host/host.h"
 #include "kernel/drives.h"
+#include "support/check.h"
 #include "support/memdir.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
-}
+namespace {
 
 std::string g_c; // host folder of drive C:
 

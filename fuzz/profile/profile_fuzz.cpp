@@ -2,6 +2,7 @@
 // profile functions allow, then written; a written key must read back, from the cache
 // and from the file written to the disk, and a deleted key or section must be gone.
 #include "kernel/drives.h"
+#include "support/check.h"
 #include "support/memdir.h"
 #include "win/kernel.h"
 
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+using fuzz::check;
 
 namespace {
 
@@ -24,12 +27,6 @@ std::vector<std::string> split_list(const char* buf, int n) {
         i += static_cast<int>(s.size()) + 1;
     }
     return out;
-}
-
-void check(bool ok) {
-    if (!ok) {
-        std::abort();
-    }
 }
 
 } // namespace
