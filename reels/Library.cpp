@@ -1,6 +1,7 @@
 // LoadClipList, ReadCatalogue, ScanMovieDirectory and the DOS search they use.
 #include "reels/Library.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ constexpr UINT kStrArchiveDamaged = 500;
 constexpr UINT kStrFileDamaged = 501;
 constexpr LPCSTR kMciExtensions = "mci extensions";
 constexpr LPCSTR kDefaultCaption = "Vantle Screen Saver";
+// How deep below a video folder clips are looked for: a camera's DCIM\100MEDIA is two
+// down, a year\month\event archive three.
+constexpr int kVideoFolderDepth = 4;
 
 ReelErrorProc g_errorProc = ShowReelError;
 
@@ -188,7 +192,59 @@ CMovieList* LoadClipList(LPCSTR lpszKey, BOOL bReportErrors) {
     }
     movieClips->AddTail(cdromClips.get());
     cdromClips->RemoveAll();
+    AppendVideoFolders(movieClips.get());
     return movieClips.release();
+}
+
+void AppendVideoFolders(CMovieList* pList) {
+    std::vector<char> roots(GetVideoFolders(nullptr, 0));
+    GetVideoFolders(roots.data(), static_cast<UINT>(roots.size()));
+    for (const char* root = roots.data(); *root != '\0'; root += std::strlen(root) + 1) {
+        ScanVideoFolder(root, pList, kVideoFolderDepth);
+    }
+}
+
+void ScanVideoFolder(LPCSTR lpszDir, CMovieList* pList, int nDepth) {
+    ScanMovieDirectory(lpszDir, pList);
+    if (nDepth <= 0) {
+        return;
+    }
+    const std::string pattern = MakePath("", lpszDir, "*", "*");
+    if (pattern.size() > kMaxPathChars) {
+        return;
+    }
+    // The subfolders' names first, so that no search is open while a subfolder is walked.
+    std::vector<std::string> folders;
+    DOSFINDDTA dta{};
+    char name[260];
+    for (WORD err = DosFindFirst(name, pattern.c_str(), _A_SUBDIR, &dta); err == 0;
+         err = DosFindNext(name, &dta)) {
+        if ((dta.attrib & _A_SUBDIR) != 0 && std::strcmp(name, ".") != 0 &&
+            std::strcmp(name, "..") != 0) {
+            folders.emplace_back(name);
+        }
+    }
+    for (const std::string& folder : folders) {
+        const std::string path = MakePath("", lpszDir, folder, "");
+        if (path.size() + 1 <= kMaxPathChars) {
+            ScanVideoFolder(path.c_str(), pList, nDepth - 1);
+        }
+    }
+}
+
+BOOL IsOnVideoFolder(LPCSTR lpszPath) {
+    if (lpszPath == nullptr || lpszPath[0] == '\0' || lpszPath[1] != ':') {
+        return FALSE;
+    }
+    std::vector<char> roots(GetVideoFolders(nullptr, 0));
+    GetVideoFolders(roots.data(), static_cast<UINT>(roots.size()));
+    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(lpszPath[0])));
+    for (const char* root = roots.data(); *root != '\0'; root += std::strlen(root) + 1) {
+        if (root[0] == drive) {
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 CMovieList* ReadCatalogue(LPCSTR lpszDir) {

@@ -10,7 +10,8 @@ class CMovieList;
 // With a key: the reel file named by that setting (empty: MOVIE.LST in the Windows
 // directory); a missing file is an empty reel, a damaged one too, reported with string
 // 500 (damaged archive) or 501 (file error) when bReportErrors is nonzero. With a null
-// key: the clip library. Never null; the caller owns the list.
+// key: the clip library (the movie directory's clips, the CD-ROM's, then the video
+// folders'). Never null; the caller owns the list.
 CMovieList* LoadClipList(LPCSTR lpszKey, BOOL bReportErrors);
 
 // The catalogue of a directory (MOVIE[A][M].VCL, in the directory that the setting
@@ -23,6 +24,16 @@ CMovieList* ReadCatalogue(LPCSTR lpszDir);
 // [mci extensions], without the ones that have a sibling with the PreferredExt
 // extension, in the order the directory lists them.
 void ScanMovieDirectory(LPCSTR lpszDir, CMovieList* pList);
+
+// Appends the clips of the user's video folders (GetVideoFolders), each with its
+// subfolders, ScanVideoFolder's way.
+void AppendVideoFolders(CMovieList* pList);
+// Appends the clips of a directory as ScanMovieDirectory does, then those of each of its
+// subfolders (in name order, hidden ones left out) down to nDepth levels below it.
+void ScanVideoFolder(LPCSTR lpszDir, CMovieList* pList, int nDepth);
+// Whether a clip path lies on a drive that holds a video folder: such clips are played
+// where they are, never copied or deleted.
+BOOL IsOnVideoFolder(LPCSTR lpszPath);
 
 // The DOS directory search with Windows-character-set names: the pattern goes to OEM
 // first, the found name (copied to lpszOut when it is not null) comes back from OEM.

@@ -2,6 +2,7 @@
 #include "reels/Movie.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "pictures/Dib.h"
 #include "reels/ClipCopy.h"
+#include "reels/Library.h"
 #include "reels/Paths.h"
 #include "settings/Settings.h"
 
@@ -47,6 +49,28 @@ bool InMovieFolder(const PathParts& parts) {
     return !movies.empty() && lstrcmpi(movies.c_str(), dir.c_str()) == 0;
 }
 
+// Where the picture of a clip on a video folder is kept when none lies beside it: the
+// program's own folder of pictures, one file per clip named after its long path, so that
+// nothing is ever written into the user's folders.
+std::string CachedPicturePath(LPCSTR lpszClip) {
+    char szLong[2 * kMaxPathChars];
+    const DWORD n = GetLongPathName(lpszClip, szLong, sizeof szLong);
+    std::string key = n > 0 && n < sizeof szLong ? szLong : lpszClip;
+    AnsiUpperBuff(key.data(), static_cast<UINT>(key.size()));
+    uint32_t hash = 2166136261u; // 32-bit FNV-1a
+    for (unsigned char c : key) {
+        hash = (hash ^ c) * 16777619u;
+    }
+    char szWindows[kMaxPathChars + 1] = "C";
+    GetWindowsDirectory(szWindows, sizeof szWindows);
+    char name[9];
+    wsprintf(name, "%08lX", static_cast<DWORD>(hash));
+    const std::string folder = std::string(1, szWindows[0]) + ":\\VANTLE\\PICTURES";
+    CreateDirectory((std::string(1, szWindows[0]) + ":\\VANTLE").c_str(), nullptr);
+    CreateDirectory(folder.c_str(), nullptr);
+    return MakePath("", folder, name, ".bmp");
+}
+
 } // namespace
 
 CMovie::CMovie() = default;
@@ -80,16 +104,23 @@ void CMovie::DrawPicture(HDC hdc, int x, int y) {
     const PathParts parts = SplitPath(m_lpszPath ? m_lpszPath : "");
     if (m_lpszPath != nullptr) {
         // Tried at every drawing, so a picture that appears later is picked up.
-        const std::string picture = MakePath(parts.drive, parts.dir, parts.fname, ".bmp");
+        std::string picture = MakePath(parts.drive, parts.dir, parts.fname, ".bmp");
         delete m_pPicture;
         m_pPicture = new CDib(picture.size() <= kMaxPathChars ? picture.c_str() : nullptr);
+        const bool onVideoFolder = IsOnVideoFolder(m_lpszPath) != FALSE;
+        if (!m_pPicture->IsValid() && onVideoFolder) {
+            picture = CachedPicturePath(m_lpszPath);
+            delete m_pPicture;
+            m_pPicture = new CDib(picture.c_str());
+        }
         if (m_pPicture->IsValid()) {
             m_pPicture->Draw(hdc, x, y, FALSE);
             return;
         }
-        // A clip of the movie folder without its picture gets one made from the clip, in
-        // the background: the window is repainted when it is written.
-        if (picture.size() <= kMaxPathChars && InMovieFolder(parts)) {
+        // A clip of the movie folder or of a video folder without its picture gets one
+        // made from the clip, in the background: the window is repainted when it is
+        // written.
+        if (picture.size() <= kMaxPathChars && (onVideoFolder || InMovieFolder(parts))) {
             mciMakeClipPicture(m_lpszPath, picture.c_str(), kPictureWidth, kPictureHeight,
                                WindowFromDC(hdc));
         }

@@ -27,6 +27,7 @@ struct DriveMapping {
 struct Options {
     std::string data_dir;             // --data, default $XDG_DATA_HOME/vantle
     std::vector<DriveMapping> drives; // --drive, in command-line order
+    std::vector<std::string> videos;  // --videos, absolute, for this run only
     int screen_width = 640;           // --screen WxH
     int screen_height = 480;
     bool screen_set = false; // --screen was given (else full screen uses the display's size)

@@ -19,6 +19,7 @@ constexpr int kMaxScale = 16;
 constexpr const char* kHelp[] = {
     "--data DIR            folder of the virtual drives (default $XDG_DATA_HOME/vantle)",
     "--drive X=PATH[,TYPE] map drive X: to PATH; TYPE fixed (default), cdrom, removable, remote",
+    "--videos DIR          list the clips of DIR (and its subfolders) in the library, this run",
     "--screen WxH          virtual screen size (default 640x480, full screen: the display's)",
     "--scale N             with a display: show each screen pixel as N x N",
     "--windowed            with a display: a window instead of full screen",
@@ -223,9 +224,9 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             has_value = true;
         }
         auto needs_value = [](const std::string& n) {
-            return n == "--data" || n == "--drive" || n == "--screen" || n == "--scale" ||
-                   n == "--events" || n == "--screenshot" || n == "--trace" || n == "--renderer" ||
-                   n == "--gpu-pictures";
+            return n == "--data" || n == "--drive" || n == "--videos" || n == "--screen" ||
+                   n == "--scale" || n == "--events" || n == "--screenshot" || n == "--trace" ||
+                   n == "--renderer" || n == "--gpu-pictures";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -257,6 +258,8 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
                 return fail("bad --drive '" + value +
                             "' (want X=PATH[,fixed|cdrom|removable|remote])");
             o.drives.push_back(d);
+        } else if (name == "--videos") {
+            o.videos.push_back(absolute(value));
         } else if (name == "--screen") {
             auto x = value.find_first_of("xX");
             int w = 0, h = 0;

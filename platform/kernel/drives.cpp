@@ -1,5 +1,6 @@
 // Drive letters, DOS path rules and the case-insensitive walk over host folders.
 #include "kernel/drives.h"
+#include "kernel/videos.h"
 
 #include "kernel/files.h"
 #include "kernel/install.h"
@@ -295,6 +296,7 @@ void boot(const host::Options& options) {
         std::filesystem::path p = std::filesystem::absolute(m.path, ec);
         mount(m.letter, ec ? m.path : p.string(), *type);
     }
+    mount_video_folders(options);
     auto win_ini = resolve("C:\\WINDOWS\\WIN.INI");
     if (!win_ini || !win_ini->exists) {
         install_first_run();

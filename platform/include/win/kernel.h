@@ -68,6 +68,22 @@ HFILE _lopen(LPCSTR lpszFileName, INT fuOpenMode);
 // zero, or the size needed with the zero when cchBuffer is too small; 0 when the path
 // does not exist.
 DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer);
+// The user's video folders (a host extension): the root of each drive that holds one,
+// "V:\\" and so on, in the order the library lists them, each followed by a zero and the
+// list by a second zero. Returns the number of characters the full list needs, the final
+// zero included; the buffer receives it only when it is large enough (else "").
+UINT GetVideoFolders(LPSTR lpszBuffer, UINT cchBuffer);
+// Makes a folder of the host (a UTF-8 path, as a file manager names it) one of the video
+// folders, remembered for later runs; copies the root of its drive ("V:\\") into
+// lpszRoot (4 characters at least). FALSE when it is no folder or no letter is free.
+BOOL AddVideoFolder(LPCSTR lpszHostFolder, LPSTR lpszRoot);
+// The DOS path of a host file or folder (a UTF-8 path) that lies on a mapped drive,
+// copied into lpszDosPath; 0 when none holds it or the path does not fit. Returns the
+// length written.
+UINT GetDosPathOfHostPath(LPCSTR lpszHostPath, LPSTR lpszDosPath, UINT cchBuffer);
+// Creates a directory whose parent exists; FALSE when it exists already or cannot be
+// made. lpSecurity is ignored.
+BOOL CreateDirectory(LPCSTR lpszPathName, LPVOID lpSecurity);
 HFILE _lcreat(LPCSTR lpszFileName, INT fuAttribute); // creates or truncates, read-write
 HFILE _lclose(HFILE hf);                             // 0, or HFILE_ERROR
 // Return the byte count, or HFILE_ERROR (as UINT: 0xFFFF) on failure. _lwrite of 0 bytes

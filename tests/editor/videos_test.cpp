@@ -1,0 +1,140 @@
+// The user's own video folders from outside: the desktop's video folder listed in the
+// library without being asked, with its subfolders and the links that stay inside it,
+// played where it is, never copied or deleted; --videos for one run.
+#include "editor_fixture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+
+using namespace editor_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const saver_test::Box kLibrary{14 + 33, 31 + kClientTop + 26, 14 + 579, 31 + kClientTop + 188};
+const char* const kClickOk = "click 55 398\n";
+
+// HOME (and the desktop's folder settings) pointed at a folder of the test for as long
+// as the object lives, so that the program finds that "Videos" folder.
+class Home {
+public:
+    explicit Home(const fs::path& home) {
+        save("HOME");
+        save("XDG_CONFIG_HOME");
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    ~Home() {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    void save(const std::string& name) {
+        const char* v = std::getenv(name.c_str());
+        m_saved[name] = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// Every file under a folder with its size, to see that nothing was added, changed or
+// removed.
+std::map<std::string, uintmax_t> Listing(const fs::path& root) {
+    std::map<std::string, uintmax_t> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        out[fs::relative(e.path(), root).string()] =
+            e.is_regular_file() && !e.is_symlink() ? e.file_size() : 0;
+    }
+    return out;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// How often a DOS path is in the list, without regard to case.
+int Count(const std::vector<std::string>& list, const std::string& item) {
+    return static_cast<int>(std::count_if(
+        list.begin(), list.end(), [&](const std::string& p) { return Upper(p) == Upper(item); }));
+}
+
+} // namespace
+
+TEST(VideoFolder, TheDesktopsVideosAreListedPlayedAndNeverCopiedOrDeleted) {
+    host_test::TempDir tmp;
+    const Home home(tmp.path / "home");
+    const fs::path videos = tmp.path / "home" / "Videos";
+    fs::create_directories(videos / "Trip");
+    fs::copy_file(saver_test::ClipFolder() / "RED.AVI",
+                  videos / "Trip" / "clip with a long name.mp4");
+    fs::copy_file(saver_test::ClipFolder() / "GREEN.AVI", videos / "zebra.avi");
+    // A link inside the folder is followed; one leading out of it is not.
+    fs::create_symlink("Trip/clip with a long name.mp4", videos / "again.mp4");
+    fs::create_directories(tmp.path / "elsewhere");
+    fs::copy_file(saver_test::ClipFolder() / "BLUE.AVI", tmp.path / "elsewhere" / "BLUE.AVI");
+    fs::create_symlink(tmp.path / "elsewhere" / "BLUE.AVI", videos / "out.avi");
+    const auto before = Listing(videos);
+
+    Editor s; // its first run finds the folder
+    s.settings({"ReelPath="});
+    const std::string ini = s.read(s.data() / "videos.ini");
+    EXPECT_NE(ini.find("V=" + videos.string()), std::string::npos) << ini;
+
+    // The library lists the folder's clips (its own first, then the subfolder's); the
+    // first goes into the reel, and OK keeps it.
+    s.editor(std::string(kAfterSplash) + "wait 3000\nshot library.png\nkey INSERT\nwait 100\n" +
+             kClickOk);
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const std::string reel = s.find("WINDOWS", "MOVIE.LST");
+    EXPECT_NE(Upper(reel).find("V:\\AGAIN.MP4"), std::string::npos) << reel;
+    int red = 0, green = 0, blue = 0;
+    BoxIn(s.shot("library.png"), saver_test::kRed, kLibrary, &red);
+    BoxIn(s.shot("library.png"), saver_test::kGreen, kLibrary, &green);
+    BoxIn(s.shot("library.png"), saver_test::kBlue, kLibrary, &blue);
+    EXPECT_GE(red, 2 * 100 * 60) << "both names of the red clip show its picture";
+    EXPECT_GE(green, 100 * 60);
+    EXPECT_EQ(blue, 0) << "the link out of the folder is not listed";
+
+    // The saver plays the reel's clip where it is, on the next run too.
+    s.saver("wait 3000\n");
+    EXPECT_GE(Count(s.opened(), "V:\\AGAIN.MP4"), 1) << s.trace_text;
+    // Without a reel the saver plays the whole library, the subfolder's clip too.
+    s.settings({"ReelPath=C:\\NONE.LST", "Random=0"});
+    s.saver("wait 8000\n");
+    const std::vector<std::string> all = s.opened();
+    EXPECT_GE(Count(all, "V:\\ZEBRA.AVI"), 1) << s.trace_text;
+    EXPECT_GE(Count(all, "V:\\Trip\\CLIPWI~1.MP4"), 1) << s.trace_text;
+
+    // Deleting the entry and OK: the user's clip stays, and nothing was ever written into
+    // the video folder (the pictures live in the program's own folder).
+    s.editor(std::string(kAfterSplash) + "key R\nwait 100\nkey DELETE\nwait 100\n" + kClickOk);
+    EXPECT_EQ(Listing(videos), before);
+    EXPECT_TRUE(s.of("delete").empty()) << s.trace_text;
+    EXPECT_FALSE(fs::exists(s.c("VANTLE/MOVIES/AGAIN.MP4")));
+}
+
+TEST(VideoFolder, MoreFoldersForOneRunAndNoneWithoutAVideosFolder) {
+    host_test::TempDir tmp;
+    const Home home(tmp.path / "home"); // no Videos folder at all
+    Editor s;
+    EXPECT_FALSE(fs::exists(s.data() / "videos.ini"));
+    const fs::path extra = tmp.path / "camera";
+    fs::create_directories(extra / "DCIM" / "100MEDIA");
+    fs::copy_file(saver_test::ClipFolder() / "BLUE.AVI",
+                  extra / "DCIM" / "100MEDIA" / "VID_0001.AVI");
+    s.settings({"ReelPath=C:\\NONE.LST", "Random=0"});
+    s.saver("wait 3000\n", {"--videos", extra.string()});
+    EXPECT_GE(Count(s.opened(), "V:\\DCIM\\100MEDIA\\VID_0001.AVI"), 1) << s.trace_text;
+    EXPECT_FALSE(fs::exists(s.data() / "videos.ini")) << "--videos holds for one run";
+}
