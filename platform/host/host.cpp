@@ -342,6 +342,9 @@ void run_command(const ScriptCommand& c) {
     case Op::Wheel:
         post_wheel(c.x);
         break;
+    case Op::Drop:
+        post_drop(c.x, c.y, c.text);
+        break;
     case Op::Shot:
         if (!write_png(c.text))
             std::fprintf(stderr, "vantle: cannot write screenshot '%s'\n", c.text.c_str());
@@ -425,6 +428,17 @@ void post_wheel(int notches) {
     e.x = s.cursor_x;
     e.y = s.cursor_y;
     e.wheel = notches;
+    post_event(e);
+}
+
+void post_drop(int x, int y, const std::string& path) {
+    post_mouse(InputKind::MouseMove, MouseButton::Left, x, y);
+    State& s = g();
+    InputEvent e;
+    e.kind = InputKind::Drop;
+    e.x = s.cursor_x;
+    e.y = s.cursor_y;
+    e.path = path;
     post_event(e);
 }
 
@@ -783,6 +797,9 @@ void inject_input(const InputEvent& e) {
         break;
     case InputKind::Wheel:
         post_wheel(e.wheel);
+        break;
+    case InputKind::Drop:
+        post_drop(e.x, e.y, e.path);
         break;
     case InputKind::Quit:
         post_event(e);

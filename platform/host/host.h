@@ -209,7 +209,7 @@ void add_idle_hook(void (*hook)());
 // Quit: the user asked the display to close (the window's close button, SDL_QUIT, the
 // session ending). It carries no key or button; the window system answers it by
 // posting WM_CLOSE to the active top-level window. Never produced headless.
-enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Wheel, Quit };
+enum class InputKind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Wheel, Drop, Quit };
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -229,6 +229,9 @@ struct InputEvent {
     // 1..26. A character no key makes (an accented letter typed through an input method
     // or by a script's `type`) arrives as a KeyDown with vk 0 and the character in ch.
     uint8_t ch = 0;
+    // For Drop: the host path (UTF-8) of the file or folder a file manager dropped at
+    // (x, y); one event per item.
+    std::string path;
 };
 
 // Waits until an input event is available or the clock reaches `deadline_ms`

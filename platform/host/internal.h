@@ -70,6 +70,9 @@ std::unique_ptr<Display> open_foreign_window(const Options& options, std::string
 void post_mouse(InputKind kind, MouseButton button, int x, int y);
 // A turn of the mouse wheel at the cursor.
 void post_wheel(int notches);
+// A file or folder (host path, UTF-8) dropped at a screen point: the mouse moves there
+// first.
+void post_drop(int x, int y, const std::string& path);
 void post_key(InputKind kind, uint16_t vk, uint16_t scan, bool extended, uint8_t ch);
 void post_event(const InputEvent& e);
 // The most recently queued event if it is still queued, else null (the SDL backend

@@ -124,6 +124,19 @@ bool parse_script(std::string_view text, std::string_view file_name, Script* out
             add(std::move(c));
             continue;
         }
+        if (command == "drop") {
+            // drop X Y PATH: a file manager drops PATH (the rest of the line) at (X, Y).
+            std::string_view path_part;
+            const std::string_view xs = first_word(rest, &path_part);
+            const std::string_view ys = first_word(path_part, &path_part);
+            path_part = trim(path_part);
+            if (!number(xs, &c.x) || !number(ys, &c.y) || path_part.empty())
+                return fail("'drop' needs X Y PATH");
+            c.op = Op::Drop;
+            c.text = std::string(path_part);
+            add(std::move(c));
+            continue;
+        }
         std::vector<std::string_view> args = words(rest);
         if (command == "wheel") {
             if (args.size() != 1 || !number(args[0], &c.x) || c.x == 0 || c.x < -100 || c.x > 100)

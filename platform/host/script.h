@@ -12,13 +12,13 @@ namespace host {
 constexpr uint32_t kDoubleClickGapMs = 5;
 
 struct ScriptCommand {
-    enum class Op { Move, Down, Up, Click, Key, KeyDown, KeyUp, Type, Shot, Wheel };
+    enum class Op { Move, Down, Up, Click, Key, KeyDown, KeyUp, Type, Shot, Wheel, Drop };
     Op op = Op::Move;
     uint32_t time = 0; // when it happens (ms on the host clock)
     int line = 0;      // line in the script file
     int x = 0, y = 0;  // Move, Down, Up, Click; Wheel: x notches, away from the user > 0
     uint16_t vk = 0;   // Key, KeyDown, KeyUp
-    std::string text;  // Type (cp1252), Shot (file name)
+    std::string text;  // Type (cp1252), Shot (file name), Drop (host path, UTF-8)
 };
 
 struct Script {

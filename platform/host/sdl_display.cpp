@@ -714,6 +714,19 @@ void SdlDisplay::handle(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         text_input(e.text.text);
         break;
+    case SDL_DROPFILE: {
+        // The drop carries no position: the pointer is where the user let go (the
+        // server's own idea of it, since the dragging program holds the pointer).
+        if (e.drop.file != nullptr) {
+            int gx = 0, gy = 0, wx = 0, wy = 0, x = 0, y = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            SDL_GetWindowPosition(window_, &wx, &wy);
+            window_to_screen(gx - wx, gy - wy, &x, &y);
+            post_drop(x, y, e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        break;
+    }
     default:
         break;
     }

@@ -318,6 +318,28 @@ void route(const host::InputEvent& ev) {
         g_routed.push_back(m);
         break;
     }
+    case host::InputKind::Drop: {
+        // The window under the point that takes files, or the nearest ancestor that does.
+        const POINT pt{static_cast<INT>(ev.x), static_cast<INT>(ev.y)};
+        HWND target = WindowFromPoint(pt);
+        while (target != 0 && win(target) != nullptr &&
+               (win(target)->exstyle & WS_EX_ACCEPTFILES) == 0) {
+            target = win(target)->parent;
+        }
+        if (target == 0 || win(target) == nullptr || target == desktop()) {
+            break;
+        }
+        MSG m{};
+        m.hwnd = target;
+        m.message = WM_DROPFILES;
+        m.wParam = static_cast<WPARAM>(make_drop(target, pt, ev.path));
+        m.time = ev.time;
+        m.pt = pt;
+        if (m.wParam != 0) {
+            g_routed.push_back(m);
+        }
+        break;
+    }
     case host::InputKind::Quit: {
         HWND target = g_active;
         if (target == 0 || win(target) == nullptr) {

@@ -83,6 +83,8 @@ HWND desktop();
 bool is_top_level(const Window* w); // a child of the desktop
 Window* top_level_of(Window* w);
 bool is_visible(const Window* w); // itself and all ancestors
+// The WM_DROPFILES handle of one dropped item for `target` (user/drop.cpp).
+HGLOBAL make_drop(HWND target, POINT screen_pt, const std::string& host_path);
 bool is_descendant(HWND ancestor, HWND hwnd);
 void for_each_window(const std::function<void(Window*)>& fn); // pre-order, top first
 

@@ -36,6 +36,8 @@ const char* kind_name(host::InputKind k) {
         return "keyup";
     case host::InputKind::Wheel:
         return "wheel";
+    case host::InputKind::Drop:
+        return "drop";
     case host::InputKind::Quit:
         return "quit";
     }
@@ -46,6 +48,8 @@ void print(const host::InputEvent& e) {
     if (e.kind == host::InputKind::KeyDown || e.kind == host::InputKind::KeyUp)
         std::printf("%u %s %d %d vk=%u ch=%u rep=%d ext=%d scan=%u\n", e.time, kind_name(e.kind),
                     e.x, e.y, e.vk, e.ch, e.repeat ? 1 : 0, e.extended ? 1 : 0, e.scan);
+    else if (e.kind == host::InputKind::Drop)
+        std::printf("%u drop %d %d %s\n", e.time, e.x, e.y, e.path.c_str());
     else
         std::printf("%u %s %d %d lbutton=%d\n", e.time, kind_name(e.kind), e.x, e.y,
                     host::key_down(1) ? 1 : 0);

@@ -1,0 +1,113 @@
+// Files dropped from a file manager: the WM_DROPFILES handle and its readers.
+#include "shellapi.h"
+#include "user/internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace user::detail {
+
+namespace {
+
+// What an HDROP's memory holds: the drop point, the count, then each host path with its
+// zero.
+struct DropHeader {
+    POINT pt;
+    BOOL in_client;
+    WORD count;
+};
+
+// The idx-th path of a drop, or null.
+const char* path_at(HDROP hDrop, UINT idx, WORD* count) {
+    const auto* h = static_cast<const DropHeader*>(GlobalLock(hDrop));
+    if (h == nullptr) {
+        return nullptr;
+    }
+    *count = h->count;
+    const char* p = reinterpret_cast<const char*>(h + 1);
+    for (UINT i = 0; i < idx && i < h->count; ++i) {
+        p += std::strlen(p) + 1;
+    }
+    GlobalUnlock(hDrop);
+    return idx < h->count ? p : nullptr;
+}
+
+UINT copy_out(const std::string& s, LPSTR out, UINT cch) {
+    if (out != nullptr && cch > 0) {
+        const size_t n = std::min<size_t>(s.size(), cch - 1);
+        std::memcpy(out, s.data(), n);
+        out[n] = '\0';
+        return static_cast<UINT>(n);
+    }
+    return static_cast<UINT>(s.size());
+}
+
+} // namespace
+
+HDROP make_drop(HWND target, POINT screen_pt, const std::string& host_path) {
+    const DWORD size = static_cast<DWORD>(sizeof(DropHeader) + host_path.size() + 1);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* header = static_cast<DropHeader*>(GlobalLock(h));
+    if (header == nullptr) {
+        return 0;
+    }
+    POINT pt = screen_pt;
+    ScreenToClient(target, &pt);
+    RECT rc{};
+    GetClientRect(target, &rc);
+    header->pt = pt;
+    header->in_client = PtInRect(&rc, pt);
+    header->count = 1;
+    std::memcpy(header + 1, host_path.c_str(), host_path.size() + 1);
+    GlobalUnlock(h);
+    return h;
+}
+
+} // namespace user::detail
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
+    const LONG ex = GetWindowLong(hWnd, GWL_EXSTYLE);
+    SetWindowLong(hWnd, GWL_EXSTYLE,
+                  fAccept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~WS_EX_ACCEPTFILES));
+}
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+    WORD count = 0;
+    const char* path = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count);
+    if (iFile == 0xFFFF) {
+        return count;
+    }
+    char dos[260] = "";
+    if (path == nullptr || GetDosPathOfHostPath(path, dos, sizeof dos) == 0) {
+        if (lpszFile != nullptr && cch > 0) {
+            lpszFile[0] = '\0';
+        }
+        return 0;
+    }
+    return user::detail::copy_out(dos, lpszFile, cch);
+}
+
+UINT DragQueryHostFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+    WORD count = 0;
+    const char* path = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count);
+    if (iFile == 0xFFFF) {
+        return count;
+    }
+    return path == nullptr ? 0 : user::detail::copy_out(path, lpszFile, cch);
+}
+
+BOOL DragQueryPoint(HDROP hDrop, POINT* lppt) {
+    const auto* h = static_cast<const user::detail::DropHeader*>(GlobalLock(hDrop));
+    if (h == nullptr || lppt == nullptr) {
+        return FALSE;
+    }
+    *lppt = h->pt;
+    const BOOL in = h->in_client;
+    GlobalUnlock(hDrop);
+    return in;
+}
+
+void DragFinish(HDROP hDrop) {
+    GlobalFree(hDrop);
+}
