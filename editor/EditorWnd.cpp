@@ -1,5 +1,11 @@
 // CEditorWnd: the editor window, its layout, its commands and its keyboard hook.
 #include "editor/EditorWnd.h"
+#include <dosfind.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 #include <help.h>
 
@@ -9,7 +15,11 @@
 #include "editor/SetupDialog.h"
 #include "passwords/PasswordWnd.h"
 #include "playback/MoviePlayer.h"
+#include "reels/Library.h"
+#include "reels/Movie.h"
+#include "reels/Paths.h"
 #include "resources/editor.h"
+#include "resources/strips.h"
 
 IMPLEMENT_DYNAMIC(CEditorWnd, CConfigDialog)
 
@@ -119,6 +129,7 @@ BEGIN_MESSAGE_MAP(CEditorWnd, CConfigDialog)
     ON_COMMAND(ID_WRITE_CATALOGUE, OnWriteCatalogue)
     ON_MESSAGE(WM_SETMOVIEPATH, OnSetMoviePath)
     ON_MESSAGE(WM_SETREELPATH, OnSetReelPath)
+    ON_MESSAGE(WM_DROPFILES, OnDropFiles)
     ON_WM_QUERYNEWPALETTE()
     ON_WM_ACTIVATE()
     ON_WM_PAINT()
@@ -198,6 +209,7 @@ BOOL CEditorWnd::OnInitDialog() {
         }
     }
     CreateLayout();
+    DragAcceptFiles(m_hWnd, TRUE);
     m_wndLibrary.SetFocus();
     return FALSE;
 }
@@ -410,6 +422,77 @@ LRESULT CEditorWnd::OnSetMoviePath(WPARAM, LPARAM lParam) {
 LRESULT CEditorWnd::OnSetReelPath(WPARAM, LPARAM lParam) {
     m_wndReel.SetPath(reinterpret_cast<LPCSTR>(lParam));
     return 0;
+}
+
+LRESULT CEditorWnd::OnDropFiles(WPARAM wParam, LPARAM) {
+    const auto hDrop = static_cast<HDROP>(wParam);
+    CPoint pt;
+    DragQueryPoint(hDrop, &pt);
+    ClientToScreen(&pt);
+    BOOL bNewFolder = FALSE;
+    CString strRefused;
+    const UINT nCount = DragQueryHostFile(hDrop, 0xFFFF, nullptr, 0);
+    for (UINT i = 0; i < nCount; ++i) {
+        std::string path(DragQueryHostFile(hDrop, i, nullptr, 0) + 1, '\0');
+        DragQueryHostFile(hDrop, i, path.data(), static_cast<UINT>(path.size()));
+        path.resize(path.size() - 1);
+        bNewFolder |= DropItem(path.c_str(), pt, strRefused);
+    }
+    DragFinish(hDrop);
+    if (bNewFolder) {
+        m_wndLibrary.Reload();
+        UpdatePageButtons();
+    }
+    if (!strRefused.IsEmpty()) {
+        CString text;
+        text.LoadString(IDS_NOT_A_CLIP);
+        MessageBeep(MB_ICONEXCLAMATION);
+        MessageBox(strRefused + text, "Vantle Screen Saver", MB_ICONEXCLAMATION);
+    }
+    UpdateReelArrows();
+    return 0;
+}
+
+BOOL CEditorWnd::DropItem(LPCSTR lpszHostPath, CPoint ptScreen, CString& strRefused) {
+    const std::string host = lpszHostPath;
+    const size_t slash = host.find_last_of('/');
+    const std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
+    auto refuse = [&] {
+        strRefused += strRefused.IsEmpty() ? "\"" : ", \"";
+        strRefused += name.c_str();
+        strRefused += "\"";
+        return FALSE;
+    };
+    char root[4] = "";
+    char dos[kMaxPathChars + 1] = "";
+    if (GetDosPathOfHostPath(host.c_str(), dos, sizeof dos) == 0) {
+        // On no drive yet: a folder becomes a video folder; a clip's folder does too.
+        if (AddVideoFolder(host.c_str(), root)) {
+            return TRUE;
+        }
+        if (!IsClipName(name.c_str()) || slash == std::string::npos ||
+            !AddVideoFolder(host.substr(0, std::max<size_t>(slash, 1)).c_str(), root) ||
+            GetDosPathOfHostPath(host.c_str(), dos, sizeof dos) == 0) {
+            return refuse();
+        }
+        m_wndReel.InsertAtScreenPoint(CMovie(dos), ptScreen);
+        return TRUE;
+    }
+    DOSFINDDTA dta{};
+    const size_t n = std::strlen(dos);
+    const bool bFolder = dos[n - 1] == '\\' ||
+                         (Int21FindFirst(dos, _A_SUBDIR, &dta) == 0 && (dta.attrib & _A_SUBDIR));
+    if (bFolder) {
+        if (IsOnVideoFolder(dos)) {
+            return FALSE; // the library lists it already
+        }
+        return AddVideoFolder(host.c_str(), root) ? TRUE : refuse();
+    }
+    if (!IsClipName(dos)) {
+        return refuse();
+    }
+    m_wndReel.InsertAtScreenPoint(CMovie(dos), ptScreen);
+    return FALSE;
 }
 
 BOOL CEditorWnd::OnQueryNewPalette() {

@@ -88,6 +88,10 @@ protected:
     void OnReelChanged();
     LRESULT OnSetMoviePath(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetReelPath(WPARAM wParam, LPARAM lParam);
+    // Files and folders dropped from a file manager: a folder becomes a video folder, a
+    // clip goes into the reel at the drop point (its folder mapped when it lies on no
+    // drive yet), anything else is refused with one message.
+    LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
     BOOL OnQueryNewPalette();
     void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     void OnPaint();
@@ -96,6 +100,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // One dropped item (host path); TRUE when the library gained a folder.
+    BOOL DropItem(LPCSTR lpszHostPath, CPoint ptScreen, CString& strRefused);
     // Creates the child controls and places them (the layout's steps after the buttons).
     void CreateLayout();
 };

@@ -1,6 +1,7 @@
 // CLibraryStrip: the clip library in pages of 2 x 4 cells on a white page.
 #include "editor/LibraryStrip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -208,6 +209,17 @@ void CLibraryStrip::View() {
                   static_cast<LPCSTR>(suffix));
     MessageBeep(MB_ICONHAND);
     MessageBox(szText, "Vantle Screen Saver", MB_ICONHAND);
+}
+
+void CLibraryStrip::Reload() {
+    const int nSel = m_nSel;
+    const int nTop = m_nTop;
+    delete m_pList;
+    m_pList = LoadClipList(nullptr, TRUE);
+    m_nSel = GetCount() > 0 ? std::max(0, std::min(nSel, GetCount() - 1)) : -1;
+    m_nTop = nTop;
+    Invalidate(TRUE);
+    EnsureVisible();
 }
 
 void CLibraryStrip::SetPath(LPCSTR lpszPath) {

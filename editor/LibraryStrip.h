@@ -17,7 +17,10 @@ public:
     void EnsureVisible() override;
     void Draw(CDC* pDC) override;
     void SetPath(LPCSTR lpszPath) override; // a movie directory
-    void View() override;                   // previews the selected clip
+    // Lists the library again (a video folder was added), keeping the selected clip's
+    // place where it can.
+    void Reload();
+    void View() override; // previews the selected clip
 
     void NextPage();
     void PrevPage();

@@ -253,6 +253,23 @@ void CReelStrip::InsertFromLibrary(CMovie* pClip) {
     InsertClip(pClip, nIndex);
 }
 
+void CReelStrip::InsertAtScreenPoint(const CMovie& clip, CPoint ptScreen) {
+    CMovie copy(clip);
+    CRect rc;
+    GetWindowRect(&rc);
+    if (!rc.PtInRect(ptScreen)) {
+        InsertFromLibrary(&copy);
+        return;
+    }
+    CPoint pt = ptScreen;
+    ScreenToClient(&pt);
+    int i = HitTest(pt);
+    if (!m_bShiftUp && i >= 0 && ++i >= GetCount()) {
+        i = -1;
+    }
+    InsertClip(&copy, i);
+}
+
 LRESULT CReelStrip::OnStripCanDrop(WPARAM, LPARAM) {
     return 1;
 }

@@ -32,6 +32,9 @@ public:
     void UpdateShiftState();
     // Inserts a copy of a library clip after the selection (before it while Shift is held).
     void InsertFromLibrary(CMovie* pClip);
+    // Inserts a copy of a clip dropped from outside at a screen point: over the reel,
+    // before the cell there (after it while Shift is held), elsewhere as Insert would.
+    void InsertAtScreenPoint(const CMovie& clip, CPoint ptScreen);
 
     // Film position in pixels: 0 at the start, negative when moved left; wide, since a long
     // reel's film runs for millions of pixels.

@@ -232,6 +232,11 @@ void ScanVideoFolder(LPCSTR lpszDir, CMovieList* pList, int nDepth) {
     }
 }
 
+BOOL IsClipName(LPCSTR lpszName) {
+    const PathParts parts = SplitPath(lpszName ? lpszName : "");
+    return parts.ext.size() >= 2 && has_device(parts.ext.substr(1)) ? TRUE : FALSE;
+}
+
 BOOL IsOnVideoFolder(LPCSTR lpszPath) {
     if (lpszPath == nullptr || lpszPath[0] == '\0' || lpszPath[1] != ':') {
         return FALSE;

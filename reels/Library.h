@@ -31,6 +31,9 @@ void AppendVideoFolders(CMovieList* pList);
 // Appends the clips of a directory as ScanMovieDirectory does, then those of each of its
 // subfolders (in name order, hidden ones left out) down to nDepth levels below it.
 void ScanVideoFolder(LPCSTR lpszDir, CMovieList* pList, int nDepth);
+// Whether a file name (or path) has an extension that a device in [mci extensions]
+// plays.
+BOOL IsClipName(LPCSTR lpszName);
 // Whether a clip path lies on a drive that holds a video folder: such clips are played
 // where they are, never copied or deleted.
 BOOL IsOnVideoFolder(LPCSTR lpszPath);

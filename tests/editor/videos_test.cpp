@@ -138,3 +138,40 @@ TEST(VideoFolder, MoreFoldersForOneRunAndNoneWithoutAVideosFolder) {
     EXPECT_GE(Count(s.opened(), "V:\\DCIM\\100MEDIA\\VID_0001.AVI"), 1) << s.trace_text;
     EXPECT_FALSE(fs::exists(s.data() / "videos.ini")) << "--videos holds for one run";
 }
+
+TEST(VideoFolder, DroppedFoldersAndClipsAreAddedAndAnythingElseIsRefused) {
+    host_test::TempDir tmp;
+    const Home home(tmp.path / "home");
+    Editor s;
+    s.settings({"ReelPath="});
+    const fs::path folder = tmp.path / "Holiday 2026";
+    fs::create_directories(folder);
+    fs::copy_file(saver_test::ClipFolder() / "GREEN.AVI", folder / "beach.avi");
+    const fs::path loose = tmp.path / "loose";
+    fs::create_directories(loose);
+    fs::copy_file(saver_test::ClipFolder() / "BLUE.AVI", loose / "the drone flight.mp4");
+    const std::string notes = tmp.file("notes.txt", "not a clip");
+
+    // A folder dropped on the library, a clip on the reel, then a text file.
+    const int reelX = 14 + 300, reelY = 31 + kClientTop + 260;
+    s.editor(std::string(kAfterSplash) + "drop 300 150 " + folder.string() +
+             "\nwait 3000\nshot library.png\ndrop " + std::to_string(reelX) + " " +
+             std::to_string(reelY) + " " + (loose / "the drone flight.mp4").string() +
+             "\nwait 500\ndrop 300 150 " + notes + "\nwait 500\nkey RETURN\nwait 100\n" + kClickOk);
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    int green = 0;
+    BoxIn(s.shot("library.png"), saver_test::kGreen, kLibrary, &green);
+    EXPECT_GE(green, 100 * 60) << "the dropped folder's clip is in the library";
+    const std::string ini = s.read(s.data() / "videos.ini");
+    EXPECT_NE(ini.find(folder.string()), std::string::npos) << ini;
+    EXPECT_NE(ini.find(loose.string()), std::string::npos) << ini;
+    const std::string reel = s.find("WINDOWS", "MOVIE.LST");
+    EXPECT_NE(Upper(reel).find("\\THEDRO~1.MP4"), std::string::npos) << reel;
+    const auto boxes = s.of("msgbox");
+    ASSERT_EQ(boxes.size(), 1u) << s.trace_text;
+    EXPECT_NE(boxes[0].str("text").find("\"notes.txt\": not a film clip"), std::string::npos)
+        << boxes[0].line;
+    // The folders are the user's: nothing was copied out of them or into them.
+    EXPECT_EQ(Listing(folder).size(), 1u);
+    EXPECT_EQ(Listing(loose).size(), 1u);
+}
