@@ -5,6 +5,8 @@
 #
 #   bench/editor/editor_bench.sh [BUILD_DIR] [VANTLE]   (default: build, BUILD_DIR/app/vantle)
 #   TURNS=N   page turns and drags per run (default 1000; fewer for a slow build)
+#   LIBRARY=videos   the clips in the user's video folder instead (long camera-style names,
+#             100 to a subfolder), as the first run finds it in ~/Videos
 #
 # Each figure is the wall time of headless runs on the virtual clock (the waits cost
 # nothing, so the time is the program's work): start-up is a run that ends when the
@@ -69,13 +71,26 @@ printf '%8s  %12s  %16s  %16s  %10s\n' clips 'start-up ms' 'turn, seen ms' 'turn
 for n in 10 1000 10000; do
     data="$work/data-$n"
     printf 'wait 0\n' > "$work/install.txt"
+    if [[ ${LIBRARY:-} == videos ]]; then
+        export HOME="$work/home-$n" XDG_CONFIG_HOME="$work/home-$n/.config"
+        for ((i = 0; i < n; ++i)); do
+            folder="$HOME/Videos/Trip $((i / 100))"
+            mkdir -p "$folder"
+            name=$(printf 'VID_20230101_%06d' "$i")
+            ln "$work/clip.avi" "$folder/$name.avi"
+            ln "$work/pic.bmp" "$folder/$name.bmp"
+        done
+        find "$HOME/Videos" -type d -exec touch -d '-1 minute' {} +
+    fi
     "$vantle" --headless --data "$data" --events "$work/install.txt" -- /s >/dev/null 2>&1 || true
     movies="$data/c/VANTLE/MOVIES"
-    for ((i = 0; i < n; ++i)); do
-        name=$(printf 'CLIP%04d' "$i")
-        ln "$work/clip.avi" "$movies/$name.AVI"
-        ln "$work/pic.bmp" "$movies/$name.BMP"
-    done
+    if [[ ${LIBRARY:-} != videos ]]; then
+        for ((i = 0; i < n; ++i)); do
+            name=$(printf 'CLIP%04d' "$i")
+            ln "$work/clip.avi" "$movies/$name.AVI"
+            ln "$work/pic.bmp" "$movies/$name.BMP"
+        done
+    fi
     # A library folder as users have it: not changed in the last seconds.
     touch -d '-1 minute' "$movies"
     start=$(best_of_three "$data" "$work/startup.txt")
