@@ -3,7 +3,10 @@
 #include <dosfind.h>
 #include <shellapi.h>
 
+#include <mmsystem.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -107,6 +110,8 @@ BEGIN_MESSAGE_MAP(CEditorWnd, CConfigDialog)
     ON_CONTROL(SN_SETFOCUS, IDC_REEL, OnReelSetFocus)
     ON_CONTROL(SN_SETFOCUS, IDC_LIBRARY, OnLibrarySetFocus)
     ON_CONTROL(SN_CHANGED, IDC_REEL, OnReelChanged)
+    ON_CONTROL(SN_SELCHANGE, IDC_REEL, OnStripSelChange)
+    ON_CONTROL(SN_SELCHANGE, IDC_LIBRARY, OnStripSelChange)
     ON_COMMAND(IDC_DELETE, OnDelete)
     ON_COMMAND(IDC_INSERT, OnInsert)
     ON_COMMAND(IDC_VIEW, OnView)
@@ -130,6 +135,7 @@ BEGIN_MESSAGE_MAP(CEditorWnd, CConfigDialog)
     ON_MESSAGE(WM_SETMOVIEPATH, OnSetMoviePath)
     ON_MESSAGE(WM_SETREELPATH, OnSetReelPath)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+    ON_WM_CTLCOLOR()
     ON_WM_QUERYNEWPALETTE()
     ON_WM_ACTIVATE()
     ON_WM_PAINT()
@@ -260,6 +266,76 @@ void CEditorWnd::CreateLayout() {
     m_wndReel.SetWindowPos(GetDlgItem(IDC_LIBRARY), 0, 0, 0, 0,
                            SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE);
     UpdateReelArrows();
+
+    // The description line in the gap above the rollers, where the layout leaves room.
+    const int yTop = y0 + 181;
+    if (t - 15 - yTop >= 11) {
+        m_fontClipInfo.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
+                                  "Arial");
+        m_wndClipInfo.Create("", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX,
+                             CRect(x1 - 39, yTop, x1 + 554, t - 15), this, IDC_CLIP_INFO);
+        m_wndClipInfo.SetFont(&m_fontClipInfo, FALSE);
+        UpdateClipInfo();
+    }
+}
+
+void CEditorWnd::UpdateClipInfo() {
+    if (m_wndClipInfo.m_hWnd == 0) {
+        return;
+    }
+    std::string text;
+    const int nPage = m_wndLibrary.GetPageSize();
+    const int nCount = m_wndLibrary.GetCount();
+    if (nPage > 0 && nCount > 0) {
+        text = "Library page " + std::to_string(m_wndLibrary.m_nTop / nPage + 1) + " of " +
+               std::to_string((nCount + nPage - 1) / nPage);
+    }
+    CFilmStrip* pStrip = m_pActiveStrip ? m_pActiveStrip : &m_wndLibrary;
+    if (CMovie* pClip = pStrip->GetSelectedClip(); pClip && pClip->m_lpszPath) {
+        text += text.empty() ? "" : "   \xB7   ";
+        text += pClip->GetDisplayName();
+        if (const DWORD ms = mciGetClipLength(pClip->m_lpszPath); ms > 0) {
+            const DWORD s = (ms + 500) / 1000;
+            char szTime[32];
+            if (s >= 3600) {
+                wsprintf(szTime, "%lu:%02lu:%02lu", s / 3600, s / 60 % 60, s % 60);
+            } else {
+                wsprintf(szTime, "%lu:%02lu", s / 60, s % 60);
+            }
+            text += std::string("   \xB7   ") + szTime;
+        }
+        DOSFINDDTA dta{};
+        if (DosFindFirst(nullptr, pClip->m_lpszPath, _A_NORMAL, &dta) == 0) {
+            char szSize[32];
+            const double mb = dta.size / (1024.0 * 1024.0);
+            if (dta.size == 0xFFFFFFFFu) {
+                std::snprintf(szSize, sizeof szSize, "over 4 GB");
+            } else if (mb >= 1) {
+                std::snprintf(szSize, sizeof szSize, "%.1f MB", mb);
+            } else {
+                std::snprintf(szSize, sizeof szSize, "%lu KB",
+                              static_cast<unsigned long>((dta.size + 1023) / 1024));
+            }
+            text += std::string("   \xB7   ") + szSize;
+        }
+    }
+    char szOld[512] = "";
+    m_wndClipInfo.GetWindowText(szOld, sizeof szOld);
+    if (text != szOld) {
+        m_wndClipInfo.SetWindowText(text.c_str());
+    }
+}
+
+HBRUSH CEditorWnd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT) {
+    if (pWnd != nullptr && pWnd->m_hWnd == m_wndClipInfo.m_hWnd) {
+        pDC->SetBkColor(RGB(192, 192, 192));
+        return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    }
+    return static_cast<HBRUSH>(Default());
+}
+
+void CEditorWnd::OnStripSelChange() {
+    UpdateClipInfo();
 }
 
 void CEditorWnd::UpdatePageButtons() {
@@ -399,6 +475,7 @@ void CEditorWnd::OnReelSetFocus() {
     m_wndReel.DrawSelection(TRUE);
     m_wndLibrary.m_bActive = FALSE;
     m_wndLibrary.DrawSelection(FALSE);
+    UpdateClipInfo();
 }
 
 void CEditorWnd::OnLibrarySetFocus() {
@@ -407,10 +484,12 @@ void CEditorWnd::OnLibrarySetFocus() {
     m_wndLibrary.DrawSelection(TRUE);
     m_wndReel.m_bActive = FALSE;
     m_wndReel.DrawSelection(FALSE);
+    UpdateClipInfo();
 }
 
 void CEditorWnd::OnReelChanged() {
     UpdateReelArrows();
+    UpdateClipInfo();
 }
 
 LRESULT CEditorWnd::OnSetMoviePath(WPARAM, LPARAM lParam) {

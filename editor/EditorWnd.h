@@ -39,6 +39,8 @@ public:
     void UpdatePageButtons();
     // Enables each reel arrow when the film can move that way.
     void UpdateReelArrows();
+    // Rewrites the line of m_wndClipInfo for the active strip's selection.
+    void UpdateClipInfo();
 
     CLibraryStrip m_wndLibrary;
     CReelStrip m_wndReel;
@@ -59,6 +61,10 @@ public:
     CAnimatedPicture m_picRollerRight;
     CAnimatedPicture m_picBandBottom;
     CAnimatedPicture m_picBandTop;
+    // The line between the library and the reel: the library's page of how many, and
+    // the selected clip's name, playing time and size.
+    CStatic m_wndClipInfo;
+    CFont m_fontClipInfo;
     CFilmStrip* m_pActiveStrip = nullptr;
     INT m_nLayoutGap = 0;
 
@@ -86,6 +92,8 @@ protected:
     void OnReelSetFocus();
     void OnLibrarySetFocus();
     void OnReelChanged();
+    void OnStripSelChange();
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor); // the description line on gray
     LRESULT OnSetMoviePath(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetReelPath(WPARAM wParam, LPARAM lParam);
     // Files and folders dropped from a file manager: a folder becomes a video folder, a

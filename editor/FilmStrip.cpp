@@ -37,6 +37,8 @@ END_MESSAGE_MAP()
 // clang-format on
 
 namespace {
+// Space left and right of a caption's text, in pixels.
+constexpr int kCaptionPadding = 2;
 
 // Distance (horizontal plus vertical) the pointer must move before a drag shows a cursor.
 constexpr int kDragThreshold = 10;
@@ -199,6 +201,38 @@ CBrush* CFilmStrip::GetSelectionBrush(CBrush& brSolid) {
     return CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
 }
 
+void CFilmStrip::DrawCaption(CDC* pDC, CMovie* pClip, CPoint pt) {
+    if (pClip == nullptr || pClip->m_lpszPath == nullptr) {
+        return;
+    }
+    static CFont s_font; // one for every strip, made at the first caption
+    if (s_font.m_hObject == 0) {
+        s_font.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    }
+    const CRect rcBand(pt.x, pt.y + kPictureHeight - kCaptionHeight, pt.x + kPictureWidth,
+                       pt.y + kPictureHeight);
+    pDC->FillRect(&rcBand, CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+    CFont* pOld = pDC->SelectObject(&s_font);
+    const int cxRoom = rcBand.Width() - 2 * kCaptionPadding;
+    std::string text = pClip->GetDisplayName();
+    if (pDC->GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx > cxRoom) {
+        // Shortened from the end, whole characters at a time, until the ellipsis fits.
+        while (!text.empty() &&
+               pDC->GetTextExtent((text + "...").c_str(), static_cast<int>(text.size() + 3)).cx >
+                   cxRoom) {
+            text.pop_back();
+        }
+        text += "...";
+    }
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(RGB(255, 255, 255));
+    CRect rcText = rcBand;
+    rcText.left += kCaptionPadding;
+    pDC->DrawText(text.c_str(), static_cast<int>(text.size()), &rcText,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    pDC->SelectObject(pOld);
+}
+
 void CFilmStrip::Notify(UINT nCode) {
     CWnd* pParent = GetParent();
     if (pParent) {
@@ -245,6 +279,7 @@ void CFilmStrip::SelectItem(int nIndex) {
     CBrush brSel(kSelectionColour);
     FillFrame(&dc, nIndex, &brSel, FALSE);
     m_nSel = static_cast<INT>(nIndex);
+    Notify(SN_SELCHANGE);
 }
 
 void CFilmStrip::DrawSelection(BOOL bActive) {

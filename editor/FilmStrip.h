@@ -32,6 +32,7 @@ constexpr UINT WM_STRIP_CANDROP = 0x69B;
 constexpr UINT SN_CHANGED = 0x69A;   // the list or the scroll position changed
 constexpr UINT SN_SETFOCUS = 0x69C;  // the strip received the focus
 constexpr UINT SN_KILLFOCUS = 0x69D; // the strip lost the focus
+constexpr UINT SN_SELCHANGE = 0x69E; // the selection or the page shown may have changed
 
 // The value of STRIPDROP::cbSize; a receiver ignores a record with any other value.
 constexpr WORD kStripDropSize = 8;
@@ -47,6 +48,9 @@ using LPSTRIPDROP = STRIPDROP*;
 
 // The selection colour of a frame in the active strip.
 constexpr COLORREF kSelectionColour = RGB(127, 0, 255);
+
+// The name band across the bottom of a cell's picture, in pixels.
+constexpr int kCaptionHeight = 13;
 
 // Cell geometry: a picture with a 4-pixel border; cells repeat every 116 pixels across.
 constexpr int kCellBorder = 4;
@@ -137,6 +141,9 @@ protected:
     // Selects a cell: with SelectItem when its whole frame lies in the client area, else
     // through EnsureVisible.
     void SelectOrScrollTo(int nIndex);
+    // Draws the clip's name in a band across the bottom of its picture at pt (white on
+    // black, shortened with an ellipsis to fit).
+    static void DrawCaption(CDC* pDC, CMovie* pClip, CPoint pt);
     // Sends a notification code to the parent.
     void Notify(UINT nCode);
     // The clip path exists (OpenFile with OF_EXIST).

@@ -114,6 +114,7 @@ void CLibraryStrip::Draw(CDC* pDC) {
         CMovie* pClip = GetClipAt(i);
         if (pClip) {
             pClip->DrawPicture(pDC, pt.x, pt.y);
+            DrawCaption(pDC, pClip, pt);
         }
         pDC->ExcludeClipRect(pt.x, pt.y, pt.x + kPictureWidth, pt.y + kPictureHeight);
         if (i == m_nSel) {
@@ -123,6 +124,7 @@ void CLibraryStrip::Draw(CDC* pDC) {
         }
     }
     pDC->SelectClipRgn(nullptr);
+    Notify(SN_SELCHANGE);
 }
 
 void CLibraryStrip::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

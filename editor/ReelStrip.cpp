@@ -96,6 +96,7 @@ void CReelStrip::Draw(CDC* pDC) {
         const CPoint pt(static_cast<INT>(pos.x), static_cast<INT>(pos.y));
         if (CMovie* pClip = GetClipAt(i)) {
             pClip->DrawPicture(pDC, pt.x, pt.y);
+            DrawCaption(pDC, pClip, pt);
         }
         pDC->ExcludeClipRect(pt.x, pt.y, pt.x + kPictureWidth, pt.y + kPictureHeight);
         if (i == m_nSel) {
@@ -171,6 +172,7 @@ void CReelStrip::RepaintCell(int i) {
     const CPoint pt(static_cast<INT>(pos.x), static_cast<INT>(pos.y));
     if (CMovie* pClip = GetClipAt(i)) {
         pClip->DrawPicture(&dc, pt.x, pt.y);
+        DrawCaption(&dc, pClip, pt);
     }
     dc.ExcludeClipRect(pt.x, pt.y, pt.x + kPictureWidth, pt.y + kPictureHeight);
     // The border shared with the selected neighbour keeps the selection colour.

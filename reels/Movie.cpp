@@ -96,6 +96,17 @@ CMovie::~CMovie() {
     delete m_pPicture;
 }
 
+const std::string& CMovie::GetDisplayName() {
+    if (m_strDisplayName.empty() && m_lpszPath != nullptr) {
+        char szLong[2 * kMaxPathChars];
+        const DWORD n = GetLongPathName(m_lpszPath, szLong, sizeof szLong);
+        const char* full = n > 0 && n < sizeof szLong ? szLong : m_lpszPath;
+        const char* slash = std::strrchr(full, '\\');
+        m_strDisplayName = slash ? slash + 1 : full;
+    }
+    return m_strDisplayName;
+}
+
 void CMovie::DrawPicture(HDC hdc, int x, int y) {
     if (m_pPicture != nullptr && m_pPicture->IsValid()) {
         m_pPicture->Draw(hdc, x, y, FALSE);

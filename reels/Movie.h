@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "classlib/archive.h"
 #include "classlib/coblist.h"
 #include "classlib/dc.h"
@@ -47,8 +49,15 @@ public:
     // the data damaged.
     void Serialize(CArchive& ar) override;
 
+    // The clip's file name as the user gave it (its long name, not the short alias the
+    // path may hold); looked up once.
+    const std::string& GetDisplayName();
+
     LPSTR m_lpszPath = nullptr; // owned, exactly its length plus the terminator
     CDib* m_pPicture = nullptr; // owned
+
+private:
+    std::string m_strDisplayName; // "" until GetDisplayName
 };
 
 class CMovieList : public CObList {

@@ -19,6 +19,7 @@
 #define IDC_ROLLER_RIGHT 311
 #define IDC_BAND_TOP 312
 #define IDC_BAND_BOTTOM 313
+#define IDC_CLIP_INFO 315
 
 // Commands of the accelerators and the keyboard hook.
 #define ID_WRITE_CATALOGUE 300

@@ -57,6 +57,9 @@ BOOL mciSetYieldProc(UINT wDeviceID, YIELDPROC fpYieldProc, DWORD_PTR dwYieldDat
 // missing, the picture exists or cannot be written there, or the same picture was asked
 // for before (each picture is tried once a run).
 BOOL mciMakeClipPicture(LPCSTR lpszClip, LPCSTR lpszPicture, INT cx, INT cy, HWND hwndNotify);
+// This platform's own: a clip's playing time in milliseconds, read from the file without
+// opening a device (nothing is traced); 0 when it is unknown or the file is no clip.
+DWORD mciGetClipLength(LPCSTR lpszClip);
 YIELDPROC mciGetYieldProc(UINT wDeviceID, DWORD_PTR* lpdwYieldData);
 
 // The id of the open device with this alias (or element or type name), or 0.

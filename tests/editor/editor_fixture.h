@@ -18,6 +18,12 @@ inline const char* const kAfterSplash = "wait 5300\n";
 // frame (4) and the caption (20) sharing one border line.
 constexpr int kClientTop = 4 + 19;
 
+// A cell's 112 x 75 picture as the strips show it: its bottom rows lie under the band
+// that names the clip.
+constexpr int kCaptionRows = 13;
+constexpr int kShownPictureRows = 75 - kCaptionRows;
+constexpr int kShownPicture = 112 * kShownPictureRows;
+
 class Editor : public saver_test::Saver {
 public:
     explicit Editor(std::string screen = "640x480") : Saver(std::move(screen)) {}

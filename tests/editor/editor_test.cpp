@@ -69,8 +69,8 @@ TEST(Layout, NormalScreenKeepsTheTemplateAndCentresThePage) {
     int count = 0;
     const Box red = BoxIn(shot, saver_test::kRed, kNormalLibrary, &count);
     EXPECT_EQ(red.width(), 112) << red;
-    EXPECT_EQ(red.height(), 75) << red;
-    EXPECT_EQ(count, 112 * 75);
+    EXPECT_EQ(red.height(), kShownPictureRows) << red;
+    EXPECT_EQ(count, kShownPicture);
     EXPECT_LT(red.left, kNormalLibrary.left + 10) << red;
     EXPECT_LT(red.top, kNormalLibrary.top + 10) << red;
     // The reel's clip without a picture shows as a white box inside the film.
@@ -108,7 +108,7 @@ TEST(Layout, ShortScreenGetsTheCompactLayout) {
     int count = 0;
     const Box red =
         BoxIn(shot, saver_test::kRed, Box{ox + 43, oy + 24, ox + 43 + 546, oy + 24 + 162}, &count);
-    EXPECT_EQ(count, 112 * 75) << red;
+    EXPECT_EQ(count, kShownPicture) << red;
     EXPECT_LT(red.top, oy + 24 + 10) << red;
 }
 
@@ -135,9 +135,9 @@ TEST(Reel, OkWritesTheInsertedClipsAndTheProtectionFlag) {
     for (uint32_t colour : {saver_test::kRed, saver_test::kBlue}) {
         int count = 0;
         BoxIn(shot, colour, kNormalLibrary, &count);
-        EXPECT_EQ(count, 112 * 75) << std::hex << colour;
+        EXPECT_EQ(count, kShownPicture) << std::hex << colour;
         BoxIn(shot, colour, kNormalReel, &count);
-        EXPECT_EQ(count, 112 * 75) << std::hex << colour;
+        EXPECT_EQ(count, kShownPicture) << std::hex << colour;
     }
 }
 
@@ -281,7 +281,7 @@ TEST(Keys, PageKeysTurnTheLibrarysPages) {
         int red = 0, blue = 0;
         BoxIn(shot, saver_test::kRed, kNormalLibrary, &red);
         BoxIn(shot, saver_test::kBlue, kNormalLibrary, &blue);
-        return (red + blue) / (112 * 75);
+        return (red + blue) / kShownPicture;
     };
     EXPECT_EQ(pictures("page1.png"), 8);
     EXPECT_EQ(pictures("page2.png"), 1);

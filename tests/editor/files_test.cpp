@@ -27,7 +27,7 @@ int Pictures(const saver_test::Shot& shot, const saver_test::Box& area) {
         BoxIn(shot, colour, area, &count);
         total += count;
     }
-    return total / (112 * 75);
+    return total / kShownPicture;
 }
 
 int Count(const std::vector<std::string>& list, const std::string& item) {

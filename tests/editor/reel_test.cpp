@@ -161,7 +161,7 @@ TEST(LongReel, ThirtyTwoThousandEntriesScrollAndShowBothEnds) {
     ASSERT_TRUE(scrolled.ok);
     int n = 0;
     Box green = BoxIn(scrolled, saver_test::kGreen, kReel, &n);
-    EXPECT_EQ(n, 106 * 75) << green;
+    EXPECT_EQ(n, 106 * kShownPictureRows) << green;
     EXPECT_EQ(green.left, kReel.left);
 
     // The selected clip whole, inside its frame of the selection colour.
@@ -175,8 +175,8 @@ TEST(LongReel, ThirtyTwoThousandEntriesScrollAndShowBothEnds) {
         const saver_test::Shot shot = s.shot(c.shot);
         ASSERT_TRUE(shot.ok);
         const Box picture = BoxIn(shot, c.colour, kReel, &n);
-        EXPECT_EQ(n, 112 * 75) << picture;
-        const Box frame{picture.left - 4, picture.top - 4, picture.right + 4, picture.bottom + 4};
+        EXPECT_EQ(n, kShownPicture) << picture;
+        const Box frame{picture.left - 4, picture.top - 4, picture.right + 4, picture.top + 75 + 4};
         int framed = 0;
         BoxIn(shot, kSelection, frame, &framed);
         EXPECT_EQ(framed, 120 * 83 - 112 * 75) << picture;
@@ -201,6 +201,6 @@ TEST(Library, AClipCopiedFromTheCdromIsListedOnce) {
     for (uint32_t colour : {saver_test::kRed, saver_test::kBlue}) {
         int n = 0;
         BoxIn(shot, colour, kLibrary, &n);
-        EXPECT_EQ(n, 112 * 75) << std::hex << colour;
+        EXPECT_EQ(n, kShownPicture) << std::hex << colour;
     }
 }

@@ -175,3 +175,68 @@ TEST(VideoFolder, DroppedFoldersAndClipsAreAddedAndAnythingElseIsRefused) {
     EXPECT_EQ(Listing(folder).size(), 1u);
     EXPECT_EQ(Listing(loose).size(), 1u);
 }
+
+namespace {
+
+// The pixels of a rectangle of a screenshot, row by row.
+std::vector<uint32_t> Pixels(const saver_test::Shot& shot, const saver_test::Box& b) {
+    std::vector<uint32_t> out;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x)
+            out.push_back(shot.at(x, y));
+    return out;
+}
+
+int Count(const std::vector<uint32_t>& pixels, uint32_t colour) {
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), colour));
+}
+
+// Pixels whose every channel is at least (bright) or at most (dark) a level: the text is
+// smoothed, so few of its pixels are pure white or black.
+int Brighter(const std::vector<uint32_t>& pixels, int level) {
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) {
+        return static_cast<int>((p >> 16) & 0xFF) >= level &&
+               static_cast<int>((p >> 8) & 0xFF) >= level && static_cast<int>(p & 0xFF) >= level;
+    }));
+}
+int Darker(const std::vector<uint32_t>& pixels, int level) {
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) {
+        return static_cast<int>((p >> 16) & 0xFF) <= level &&
+               static_cast<int>((p >> 8) & 0xFF) <= level && static_cast<int>(p & 0xFF) <= level;
+    }));
+}
+
+} // namespace
+
+TEST(Names, EveryPictureShowsItsClipsNameAndTheLineBelowThePage) {
+    Editor s;
+    // Ten clips of one colour, so that only their names tell them apart: two pages.
+    const char* const names[] = {"Holiday.avi", "drone 4K.avi", "dr.avi", "d.avi", "e.avi",
+                                 "f.avi",       "g.avi",        "h.avi",  "i.avi", "j.avi"};
+    for (const char* name : names)
+        s.library_clip(name, saver_test::kRed, "RED.AVI");
+    s.editor(std::string(kAfterSplash) + "shot page1.png\nkey NEXT\nwait 100\nshot page2.png\n" +
+             "key ESCAPE\n");
+    const saver_test::Shot page1 = s.shot("page1.png");
+    ASSERT_TRUE(page1.ok);
+    const saver_test::Box firstCell{kLibrary.left, kLibrary.top, kLibrary.left + 120,
+                                    kLibrary.top + 79};
+    const saver_test::Box first = BoxIn(page1, saver_test::kRed, firstCell);
+    ASSERT_EQ(first.height(), kShownPictureRows) << first;
+    // The bands under the first two pictures: white text on black, and not the same text.
+    const saver_test::Box band1{first.left, first.bottom, first.left + 112,
+                                first.bottom + kCaptionRows};
+    const saver_test::Box second = BoxIn(
+        page1, saver_test::kRed, {first.right + 4, first.top, first.right + 200, first.bottom});
+    const saver_test::Box band2{second.left, band1.top, second.left + 112, band1.bottom};
+    const auto text1 = Pixels(page1, band1), text2 = Pixels(page1, band2);
+    EXPECT_GT(Brighter(text1, 0x80), 20);
+    EXPECT_GT(Count(text1, 0x000000), 112 * kCaptionRows / 2);
+    EXPECT_NE(text1, text2) << "\"Holiday\" and \"drone 4K\" look different";
+
+    // The line between the page and the reel tells the pages apart.
+    const saver_test::Box line{14 + 10, kLibrary.bottom + 2, 14 + 600, kLibrary.bottom + 16};
+    const saver_test::Shot page2 = s.shot("page2.png");
+    EXPECT_GT(Darker(Pixels(page1, line), 0x80), 50) << "text on the line";
+    EXPECT_NE(Pixels(page1, line), Pixels(page2, line));
+}
