@@ -142,6 +142,30 @@ std::optional<CopyEntry> find_copy_of(const std::string& folder, const std::stri
     return std::nullopt;
 }
 
+// Drops the entries whose file is gone or is another file now: they can only mislead.
+void drop_stale(const std::string& folder) {
+    std::vector<char> keys(32000); // the buffer size is a 16-bit count
+    const std::string file = record_file(folder);
+    const INT n = GetPrivateProfileString(kCopyRecordSection, nullptr, "", keys.data(),
+                                          static_cast<INT>(keys.size()), file.c_str());
+    bool dropped = false;
+    for (INT at = 0; at < n && keys[at] != '\0';) {
+        const std::string key = keys.data() + at;
+        at += static_cast<INT>(key.size()) + 1;
+        const std::optional<CopyEntry> e = read_entry(folder, key);
+        const std::string path = MakePath("", folder, key, "");
+        const std::optional<kernel::FileStamp> stamp =
+            path.size() <= kMaxPathChars ? kernel::file_stamp(path) : std::nullopt;
+        if (!e || !stamp || !(*stamp == e->copy)) {
+            WritePrivateProfileString(kCopyRecordSection, key.c_str(), nullptr, file.c_str());
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        WritePrivateProfileString(nullptr, nullptr, nullptr, file.c_str());
+    }
+}
+
 // ---- Copying ---------------------------------------------------------------------------
 
 bool exists(const std::string& path) {
@@ -278,25 +302,16 @@ BOOL DeleteRecordedCopy(LPCSTR lpszPath) {
     if (lpszPath == nullptr) {
         return FALSE;
     }
-    const std::optional<kernel::FileStamp> stamp = kernel::file_stamp(lpszPath);
-    if (!stamp) {
-        return FALSE;
-    }
     const std::string folder = folder_of(lpszPath);
     if (record_file(folder).size() > kMaxPathChars) {
         return FALSE;
     }
-    char value[600] = "";
-    GetPrivateProfileString(kCopyRecordSection, stamp->name.c_str(), "", value, sizeof value,
-                            record_file(folder).c_str());
-    if (value[0] == '\0') {
-        return FALSE;
-    }
-    const std::optional<CopyEntry> e = parse_entry(value);
+    const std::optional<kernel::FileStamp> stamp = kernel::file_stamp(lpszPath);
+    const std::optional<CopyEntry> e = stamp ? read_entry(folder, stamp->name) : std::nullopt;
     if (!e || !(e->copy == *stamp)) {
-        // Another file took the name (or an older record that cannot tell): the entry is
-        // stale, and the file stays.
-        write_entry(folder, stamp->name, nullptr);
+        // Not the file the program wrote (another took its name, or an older entry cannot
+        // tell): it stays, and the entries that no longer name their files go.
+        drop_stale(folder);
         return FALSE;
     }
     OFSTRUCT of{};
