@@ -443,10 +443,10 @@ def copy_beside(prog, trials):
         status, _, _ = prog.run(d, script + "key RETURN\nwait 1000\n", "/c", trace=False,
                                 tag="copy", extra=drive)
         changed = [n for n, b in user.items() if read(os.path.join(d, MOVIES, n)) != b]
-        rec = copy_record(d)
-        made = {k: v for k, v in rec.items() if v[3].lower().startswith("e:\\")}
-        clip_copy = [v[2] for v in made.values() if v[3].lower().endswith(".avi")]
-        pic_copy = [v[2] for v in made.values() if v[3].lower().endswith(".bmp")]
+        # The copies: the files the run added to the movie folder.
+        made = [n for n in os.listdir(os.path.join(d, MOVIES)) if n not in user and n != COPY_RECORD]
+        clip_copy = [n for n in made if n.lower().endswith(".avi")]
+        pic_copy = [n for n in made if n.lower().endswith(".bmp")]
         wrong = 0
         if clip_copy and read(os.path.join(d, MOVIES, clip_copy[0])) != clip:
             wrong += 1
@@ -504,10 +504,11 @@ def delete_replaced(prog, trials):
         d, stick, drive, _ = make_trial(prog, base, "delete", i, stem, clip, [])
         with open(os.path.join(d, "c", "REEL.LST"), "wb") as f:
             f.write(reel_bytes([f"E:\\{stem}.avi"]))
+        movies = os.path.join(d, MOVIES)
+        before = set(os.listdir(movies))
         st1, _, _ = prog.run(d, AFTER_SPLASH + "key RETURN\nwait 1000\n", "/c", trace=False,
                              tag="copy", extra=drive)
-        copies = [v[2] for v in copy_record(d).values()]
-        movies = os.path.join(d, MOVIES)
+        copies = sorted(set(os.listdir(movies)) - before - {COPY_RECORD})
         user = {}
         if kind != "untouched":
             for n in copies:
@@ -528,7 +529,8 @@ def delete_replaced(prog, trials):
         deleted = [e.get("path") for e in evs if e.get("ev") == "delete"]
         lost = [n for n, b in user.items() if read(os.path.join(movies, n)) != b]
         remaining = [n for n in copies if kind == "untouched" and os.path.exists(os.path.join(movies, n))]
-        stale = [k for k, v in copy_record(d).items() if kind != "untouched"]
+        text = (read(os.path.join(movies, COPY_RECORD)) or b"").decode("latin-1")
+        stale = [ln for ln in text.splitlines() if "=" in ln and kind != "untouched"]
         cleanup(d)
         return i, stem, kind, st1, st2, len(copies), deleted, lost, remaining, stale
 
@@ -624,8 +626,8 @@ def copy_kill(prog, trials, megabytes):
     partial = [r for r in results if not r[5]]
     unrecorded = [r for r in results if not r[6]]
     left = [r for r in results if r[8]]
-    print(f"copy-kill: {trials} trials, {killed} killed by SIGKILL (the rest had ended); the "
-          f"copy under its name after the kill: {sum(1 for r in results if r[9])} (whole), "
+    print(f"copy-kill: {trials} trials, {killed} killed by SIGKILL (the rest had ended); a file "
+          f"under the copy's name after the kill: {sum(1 for r in results if r[9])}, of them "
           f"torn: {len(torn)}; other files left by the kill: {len(other)}")
     print(f"copy-kill: the next OK: runs failed: {len(failed)}; copy not whole: {len(partial)}; "
           f"not recorded: {len(unrecorded)}; after Delete and OK, files left in the movie "
