@@ -283,9 +283,10 @@ bool refresh(const Source& src, const std::string& folder, const std::string& na
 
 // The path the reel records for the file `name` of `folder`: its short alias where it
 // has one, as the library lists it, in the folder as MoviePath spells it.
-std::string listed_path(const std::string& folder, const std::string& name) {
-    const std::string shortPath = kernel::short_dos_path(MakePath("", folder, name, ""));
-    return MakePath("", folder, SplitPath(shortPath).fname + SplitPath(shortPath).ext, "");
+std::string listed_path(const std::string& moviePath, const std::string& folder,
+                        const std::string& name) {
+    const PathParts shortParts = SplitPath(kernel::short_dos_path(MakePath("", folder, name, "")));
+    return MakePath("", moviePath, shortParts.fname, shortParts.ext);
 }
 
 std::string with_suffix(const std::string& stem, int n) {
@@ -373,7 +374,8 @@ void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
         lstrcmpi(ofDest.szPathName, ofSource.szPathName) == 0) {
         return;
     }
-    const std::string folder = MakePath("", moviePath, "", "");
+    // The folder as the record and the copies take it ("." for an empty MoviePath).
+    const std::string folder = folder_of(naive);
     const std::string folderLong = long_path(folder_of(ofDest.szPathName));
     if (!folderLong.empty() &&
         lstrcmpi(folderLong.c_str(), long_path(folder_of(ofSource.szPathName)).c_str()) == 0) {
@@ -398,7 +400,7 @@ void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
         const PathParts p = SplitPath(earlier->copy.name);
         if (refresh(clip, folder, earlier->copy.name) || !clip.stamp) {
             stem = p.fname;
-            StorePath(listed_path(folder, earlier->copy.name), lpszOut);
+            StorePath(listed_path(moviePath, folder, earlier->copy.name), lpszOut);
         }
     }
     if (stem.empty() && clip.stamp) {
@@ -418,7 +420,7 @@ void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
             }
             if (made == Made::Done) {
                 stem = s;
-                StorePath(listed_path(folder, name), lpszOut);
+                StorePath(listed_path(moviePath, folder, name), lpszOut);
             }
         }
     } else if (stem.empty() && !exists(naive)) {

@@ -202,3 +202,13 @@ TEST_F(CopyTest, OverlongDestinationsAreNotMade) {
     CopyToMovieDirectory(path.c_str(), out);
     EXPECT_EQ(std::string(out), path);
 }
+
+// With no MoviePath the copy goes to the current directory, its record beside it.
+TEST_F(CopyTest, AnEmptyMoviePathCopiesIntoTheCurrentDirectory) {
+    set("MoviePath", "");
+    EXPECT_EQ(store({"D:\\CLIPS\\SURF.AVI"}), std::vector<std::string>{"SURF.AVI"});
+    EXPECT_EQ(read(c("SURF.AVI")), "surf clip");
+    EXPECT_TRUE(IsRecordedCopy("SURF.AVI"));
+    EXPECT_TRUE(IsRecordedCopy("C:\\SURF.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(c("WINDOWS/VANTCOPY.INI")));
+}
