@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,30 +121,15 @@ std::optional<CopyEntry> valid_entry(const std::string& path) {
     return e;
 }
 
-// A recorded copy of `source` (its long path) in `folder` that is still as written.
-std::optional<CopyEntry> find_copy_of(const std::string& folder, const std::string& source) {
-    std::vector<char> keys(32000); // the buffer size is a 16-bit count
-    const INT n =
-        GetPrivateProfileString(kCopyRecordSection, nullptr, "", keys.data(),
-                                static_cast<INT>(keys.size()), record_file(folder).c_str());
-    for (INT at = 0; at < n && keys[at] != '\0';) {
-        const std::string key = keys.data() + at;
-        at += static_cast<INT>(key.size()) + 1;
-        std::optional<CopyEntry> e = read_entry(folder, key);
-        if (!e || lstrcmpi(e->source.c_str(), source.c_str()) != 0) {
-            continue;
-        }
-        const std::string path = MakePath("", folder, e->copy.name, "");
-        const std::optional<kernel::FileStamp> stamp = kernel::file_stamp(path);
-        if (path.size() <= kMaxPathChars && stamp && *stamp == e->copy) {
-            return e;
-        }
-    }
-    return std::nullopt;
-}
-
 // Drops the entries whose file is gone or is another file now: they can only mislead.
+// Once a run for each folder: a walk of the whole record.
 void drop_stale(const std::string& folder) {
+    static std::set<std::string> swept;
+    std::string upper = folder;
+    AnsiUpperBuff(upper.data(), static_cast<UINT>(upper.size()));
+    if (!swept.insert(upper).second) {
+        return;
+    }
     std::vector<char> keys(32000); // the buffer size is a 16-bit count
     const std::string file = record_file(folder);
     const INT n = GetPrivateProfileString(kCopyRecordSection, nullptr, "", keys.data(),
@@ -164,6 +150,36 @@ void drop_stale(const std::string& folder) {
     if (dropped) {
         WritePrivateProfileString(nullptr, nullptr, nullptr, file.c_str());
     }
+}
+
+std::string with_suffix(const std::string& stem, int n) {
+    return n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
+}
+
+// A recorded copy of `source` (its long path) in `folder` that is still as written,
+// among the names its copies take ("STEM.EXT", "STEM (2).EXT"...), up to the first name
+// that neither the record nor the folder has: a lookup per name, not a walk of the record.
+std::optional<CopyEntry> find_copy_of(const std::string& folder, const std::string& source,
+                                      const std::string& stem, const std::string& ext) {
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        const std::string name = with_suffix(stem, n) + ext;
+        const std::string path = MakePath("", folder, name, "");
+        if (path.size() > kMaxPathChars) {
+            break;
+        }
+        std::optional<CopyEntry> e = read_entry(folder, name);
+        if (!e && GetLongPathName(path.c_str(), nullptr, 0) == 0) {
+            break;
+        }
+        if (!e || lstrcmpi(e->source.c_str(), source.c_str()) != 0) {
+            continue;
+        }
+        const std::optional<kernel::FileStamp> stamp = kernel::file_stamp(path);
+        if (stamp && *stamp == e->copy) {
+            return e;
+        }
+    }
+    return std::nullopt;
 }
 
 // ---- Copying ---------------------------------------------------------------------------
@@ -289,10 +305,6 @@ std::string listed_path(const std::string& moviePath, const std::string& folder,
     return MakePath("", moviePath, shortParts.fname, shortParts.ext);
 }
 
-std::string with_suffix(const std::string& stem, int n) {
-    return n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
-}
-
 } // namespace
 
 BOOL IsRecordedCopy(LPCSTR lpszPath) {
@@ -395,7 +407,8 @@ void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
     // both, so they never land on a file that is there, nor pair with another's picture.
     std::string stem;
     const std::optional<CopyEntry> earlier =
-        clip.longPath.empty() ? std::nullopt : find_copy_of(folder, clip.longPath);
+        clip.longPath.empty() ? std::nullopt
+                              : find_copy_of(folder, clip.longPath, longParts.fname, longParts.ext);
     if (earlier) {
         const PathParts p = SplitPath(earlier->copy.name);
         if (refresh(clip, folder, earlier->copy.name) || !clip.stamp) {
