@@ -212,3 +212,21 @@ TEST_F(CopyTest, AnEmptyMoviePathCopiesIntoTheCurrentDirectory) {
     EXPECT_TRUE(IsRecordedCopy("C:\\SURF.bmp"));
     EXPECT_FALSE(std::filesystem::exists(c("WINDOWS/VANTCOPY.INI")));
 }
+
+// An entry of the older record form (the source path alone) still reads, and counts for
+// nothing: it cannot tell its copy from a file that took the name, so that file is
+// neither served as the copy nor deleted; the entry goes when Delete meets it.
+TEST_F(CopyTest, AnOlderEntryWithoutTheCopysStampIsNeverActedOn) {
+    write(c("MOVIES/SURF.AVI"), "surf clip");
+    WritePrivateProfileString(kCopyRecordSection, "SURF.AVI", "D:\\CLIPS\\SURF.AVI",
+                              "C:\\MOVIES\\VANTCOPY.INI");
+    EXPECT_FALSE(IsRecordedCopy("C:\\MOVIES\\SURF.AVI"));
+    EXPECT_EQ(store({"D:\\CLIPS\\SURF.AVI"}), std::vector<std::string>{"C:\\MOVIES\\SURF(2~1.AVI"});
+    EXPECT_FALSE(DeleteRecordedCopy("C:\\MOVIES\\SURF.AVI"));
+    EXPECT_EQ(read(c("MOVIES/SURF.AVI")), "surf clip");
+    char value[64] = "";
+    GetPrivateProfileString(kCopyRecordSection, "SURF.AVI", "", value, sizeof value,
+                            "C:\\MOVIES\\VANTCOPY.INI");
+    EXPECT_STREQ(value, "");
+    EXPECT_TRUE(IsRecordedCopy("C:\\MOVIES\\SURF (2).AVI"));
+}
