@@ -195,7 +195,7 @@ std::string long_path(const std::string& path) {
 }
 
 // A file's name as the copy takes it: the source's long name, made safe as a key of the
-// record (no '=', no leading ';' or '[', no blanks or dots at the end).
+// record (no '=', no leading ';', '[' or blank, no trailing blank).
 std::string copy_name(const std::string& given, const std::string& longName) {
     std::string name = lstrcmpi(given.c_str(), longName.c_str()) == 0 || longName.empty()
                            ? given // the spelling the reel gave, when it is the name
@@ -208,7 +208,10 @@ std::string copy_name(const std::string& given, const std::string& longName) {
     while (!name.empty() && (name[0] == ';' || name[0] == '[' || name[0] == ' ')) {
         name.erase(0, 1);
     }
-    return name;
+    while (!name.empty() && name.back() == ' ') {
+        name.pop_back();
+    }
+    return name.empty() || name[0] == '.' ? given : name;
 }
 
 struct Source {
@@ -255,7 +258,9 @@ Made copy_into(const Source& src, const std::string& folder, const std::string& 
     const LONG copied = LZCopy(hfSource, hfDest);
     LZClose(hfSource);
     CopyEntry e;
-    if (copied < 0 || !kernel::sync_unnamed(hfDest, &e.copy)) {
+    // Only the error codes are failures: the byte count of a clip over 2 GB does not fit.
+    const bool failed = copied < 0 && copied >= LZERROR_UNKNOWNALG;
+    if (failed || !kernel::sync_unnamed(hfDest, &e.copy)) {
         kernel::discard_unnamed(hfDest);
         return Made::Failed;
     }
