@@ -13,19 +13,31 @@ extern BOOL CopyNoticeShown;
 // path in lpszOut (260 bytes). Otherwise, or when the clip already lies in the movie
 // directory, lpszOut receives the path unchanged. The clip's own path is not touched.
 // A copy whose path would be longer than 259 characters is not made and the path stays.
+//
+// A copy never replaces a file: clip and picture take the source's long name ("NAME.EXT"
+// and "NAME.bmp", or "NAME (2)..." and so on when something answers to either, by name,
+// case or alias), and lpszOut names the clip by its alias where it has one. A recorded
+// copy of the same source serves again: left as it is while the source is unchanged,
+// swapped for a fresh copy when the source changed. Each copy is written unnamed, synced
+// and recorded before it takes its name, so a kill leaves no part of it under any name.
+// When the source cannot be read, lpszOut names the recorded copy, or else the plain
+// destination as long as nothing answers to that name; when the copy fails, the path stays.
 void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut);
 
 // The copies the program made. Each folder it copies into keeps a record of them, the
-// profile file VANTCOPY.INI in that folder: section [Copies], one key per copied file (its
-// name and extension) whose value is the path it was copied from. A file is recorded when
-// a copy creates it; a file that was there before the copy (the user's own, or one the
-// program made before it kept records) is never recorded, so it is never reclaimed.
+// profile file VANTCOPY.INI in that folder: section [Copies], one key per copy (its long
+// name) whose value is "2|SIZE|TIME|SOURCESIZE|SOURCETIME|NAME|SOURCE": the copy's size,
+// modification time (ns) and exact name as written, the source's size and time then, and
+// the source's long path. A file counts as the program's copy only while its name, size
+// and time are those recorded: a file that took the name later (another's alias, another
+// case, the user's own) is not it. An entry of the older form (the source path alone)
+// cannot tell, and counts for nothing.
 constexpr LPCSTR kCopyRecordName = "VANTCOPY.INI";
 constexpr LPCSTR kCopyRecordSection = "Copies";
-// Whether the file at lpszPath is a copy the program made (its folder's record names it).
+// Whether the file at lpszPath is a copy the program made, as it made it.
 BOOL IsRecordedCopy(LPCSTR lpszPath);
 // Deletes a recorded copy and takes it out of the record. FALSE, and nothing deleted, for
-// a file the record does not name.
+// any other file; the record's entries that no longer name their file are dropped then.
 BOOL DeleteRecordedCopy(LPCSTR lpszPath);
 
 // How the copy notice is shown: a procedure that runs it modally, returns the dialog's

@@ -87,16 +87,22 @@ std::string windows_directory(int size) {
     return buffer;
 }
 
-// The file name and extension of a clip path, in upper case.
+// The long file name and extension of a clip path, in upper case. Long names, because
+// the copies keep the disc's long names while their aliases follow the folder they are
+// in: another file's alias there says nothing about the disc's clip.
 std::string clip_name(const CMovie& movie) {
-    const PathParts parts = SplitPath(movie.m_lpszPath ? movie.m_lpszPath : "");
+    const char* path = movie.m_lpszPath ? movie.m_lpszPath : "";
+    char longPath[1024];
+    const DWORD n = GetLongPathName(path, longPath, sizeof longPath);
+    const PathParts parts = SplitPath(n > 0 && n < sizeof longPath ? longPath : path);
     std::string name = parts.fname + parts.ext;
     AnsiUpperBuff(name.data(), static_cast<UINT>(name.size()));
     return name;
 }
 
-// Takes out of the CD-ROM's clips those whose name the movie directory lists: the clips
-// copied from the disc into the movie directory keep their names, and a clip shows once.
+// Takes out of the CD-ROM's clips those whose long name the movie directory lists: the
+// clips copied from the disc into the movie directory keep their names, and a clip shows
+// once.
 // The same goes for a CD-ROM path that names the movie directory itself.
 void LeaveOutNamesOf(const CMovieList& movieClips, CMovieList& cdromClips) {
     std::unordered_set<std::string> names;

@@ -5,6 +5,9 @@
   setup-kill    kill -9 at random moments of the Setup dialog's OK
   clips         mutated clips in reels of 20, each bad clip followed by a good one
   passwords     random wrong passwords against the stored hash, and damaged hashes
+  copy-beside   a removable drive's clip copied beside user files with the same alias stem
+  delete-replaced  Delete after a recorded copy was replaced by a user's file of its name
+  copy-kill     kill -9 at random moments of a clip copy
 
 Each campaign prints its figures and the trials that failed; the exit status is 1 when
 any trial failed. soak.sh builds the preloaded kill helper and the hash tool and calls
@@ -113,9 +116,11 @@ class Program:
         self.jobs = args.jobs
         self.rng = random.Random(args.seed)
 
-    def run(self, data, script, mode="/s", timeout=120, env=None, trace=True, tag="run"):
-        """Runs the program on DATA with the events SCRIPT. Returns (status, seconds,
-        trace events); status None when it had to be killed after TIMEOUT seconds."""
+    def run(self, data, script, mode="/s", timeout=120, env=None, trace=True, tag="run",
+            extra=()):
+        """Runs the program on DATA with the events SCRIPT (EXTRA: more host options).
+        Returns (status, seconds, trace events); status None when it had to be killed
+        after TIMEOUT seconds."""
         side = data + "." + tag
         os.makedirs(side, exist_ok=True)
         events = os.path.join(side, "events.txt")
@@ -125,7 +130,7 @@ class Program:
         trace_file = os.path.join(side, "trace.jsonl")
         if trace:
             argv += ["--trace", trace_file]
-        argv += ["--", mode]
+        argv += list(extra) + ["--", mode]
         e = dict(os.environ)
         e.setdefault("VANTLE_SAMPLEDISC", os.path.join(self.work, "no-disc"))
         e.update(env or {})
@@ -329,6 +334,309 @@ def setup_kill(prog, trials):
               "wait 1000\n")
     return kill_campaign(prog, "setup-kill", base, script, "/c", os.sep + "WINDOWS",
                          "CONTROL.INI", ["c/WINDOWS/CONTROL.INI"], trials)
+
+
+# ---- clip copies from a removable drive ------------------------------------------------
+
+MOVIES = os.path.join("c", "VANTLE", "MOVIES")
+COPY_RECORD = "VANTCOPY.INI"
+# Stems of the drive's clips: long names whose aliases share a stem with the user's
+# files, a short name, a camera-style name, a name with dots.
+COPY_STEMS = ["surfing in maui", "SURF", "holiday zzz", "VID_20230101_101500", "Clip.Final"]
+
+
+def copy_record(data):
+    """The movie folder's record of copies: long name -> (size, mtime, name, source);
+    entries of another form are left out."""
+    out = {}
+    text = read(os.path.join(data, MOVIES, COPY_RECORD))
+    for line in (text or b"").decode("latin-1").splitlines():
+        if "=" not in line or line.startswith("["):
+            continue
+        key, value = line.split("=", 1)
+        f = value.split("|", 6)
+        if len(f) == 7 and f[0] == "2":
+            out[key] = (int(f[1]), int(f[2]), f[5], f[6])
+    return out
+
+
+def copy_base(prog, name):
+    base = os.path.join(prog.work, name)
+    prog.install(base)
+    ini = os.path.join(base, "c", "WINDOWS", "CONTROL.INI")
+    for key, value in [("DoNotDisplayCopyDlg", "1"), ("ReelPath", "C:\\REEL.LST"),
+                       ("CDROMPath", "E:\\")]:
+        set_ini(ini, SECTION, key, value)
+    clip = os.path.join(prog.work, "copy-clip.avi")
+    if not os.path.exists(clip):
+        ffmpeg_clip(clip, 1, "avi")
+    return base, read(clip)
+
+
+def user_names(stem, rng):
+    """Names of the user's own files that answer to the drive clip's names in the movie
+    folder or share its alias stem: another long name with the same first letters, the
+    clip's name in another case, the very name."""
+    out = set()
+    for _ in range(rng.randint(1, 6)):
+        how = rng.choice(["prefix", "case", "same"])
+        ext = rng.choice([".avi", ".mpg", ".bmp", ".AVI", ".BMP"])
+        if how == "prefix":
+            n = stem[:6] + rng.choice([" in hawaii", "_other", " 2", "x", " zzz aaa"])
+        elif how == "case":
+            n = stem.swapcase()
+        else:
+            n = stem
+        out.add(n + ext)
+    return sorted(out)
+
+
+def make_trial(prog, base, name, i, stem, clip, users):
+    d = os.path.join(prog.work, f"{name}-{i}")
+    shutil.copytree(base, d)
+    stick = d + ".stick"
+    os.makedirs(stick)
+    with open(os.path.join(stick, stem + ".avi"), "wb") as f:
+        f.write(clip)
+    with open(os.path.join(stick, stem + ".bmp"), "wb") as f:
+        f.write(f"picture of {stem}".encode())
+    user = {}
+    for n in users:
+        b = f"the user's own {n} ".encode() * (1 + len(user))
+        with open(os.path.join(d, MOVIES, n), "wb") as f:
+            f.write(b)
+        user[n] = b
+    return d, stick, ["--drive", f"E={stick},removable"], user
+
+
+def cleanup(d):
+    for folder in (d, d + ".stick", d + ".run", d + ".again", d + ".delete", d + ".copy"):
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def copy_beside(prog, trials):
+    """Copies of a removable drive's clip into a movie folder holding the user's files
+    with the same alias stem, by library Insert or by a reel entry, then Delete and OK."""
+    base, clip = copy_base(prog, "copy-beside-base")
+    cases = []
+    for i in range(trials):
+        stem = prog.rng.choice(COPY_STEMS)
+        cases.append((i, stem, user_names(stem, prog.rng), prog.rng.random() < 0.5))
+
+    def trial(case):
+        i, stem, users, library = case
+        d, stick, drive, user = make_trial(prog, base, "copy-beside", i, stem, clip, users)
+        lower = [u.lower() for u in users]
+        clips = [u for u in users if u.lower().endswith((".avi", ".mpg"))]
+        # Through the library only where the drive's clip is listed after the user's clips
+        # and none of them could be listed twice or hide it.
+        library = (library and len(set(lower)) == len(lower) and
+                   (stem + ".avi").lower() not in lower)
+        if library:
+            with open(os.path.join(d, "c", "REEL.LST"), "wb") as f:
+                f.write(reel_bytes([]))
+            script = AFTER_SPLASH + "key RIGHT\nwait 100\n" * len(clips) + "key INSERT\nwait 100\n"
+        else:
+            with open(os.path.join(d, "c", "REEL.LST"), "wb") as f:
+                f.write(reel_bytes([f"E:\\{stem}.avi"]))
+            script = AFTER_SPLASH
+        status, _, _ = prog.run(d, script + "key RETURN\nwait 1000\n", "/c", trace=False,
+                                tag="copy", extra=drive)
+        changed = [n for n, b in user.items() if read(os.path.join(d, MOVIES, n)) != b]
+        # The copies: the files the run added to the movie folder.
+        made = [n for n in os.listdir(os.path.join(d, MOVIES)) if n not in user and n != COPY_RECORD]
+        clip_copy = [n for n in made if n.lower().endswith(".avi")]
+        pic_copy = [n for n in made if n.lower().endswith(".bmp")]
+        wrong = 0
+        if clip_copy and read(os.path.join(d, MOVIES, clip_copy[0])) != clip:
+            wrong += 1
+        paired = (len(clip_copy) == 1 and len(pic_copy) == 1 and
+                  os.path.splitext(clip_copy[0])[0] == os.path.splitext(pic_copy[0])[0] and
+                  read(os.path.join(d, MOVIES, pic_copy[0])) == f"picture of {stem}".encode())
+        # Delete and OK: the reel's entry must name the copy, which goes with its picture.
+        st2, _, evs = prog.run(d, AFTER_SPLASH + "key R\nwait 100\nkey DELETE\nwait 100\n"
+                               "key RETURN\nwait 1000\n", "/c", tag="delete", extra=drive)
+        reclaimed = bool(clip_copy) and not os.path.exists(os.path.join(d, MOVIES, clip_copy[0]))
+        lost = [n for n, b in user.items() if read(os.path.join(d, MOVIES, n)) != b]
+        left = sorted(n for n in os.listdir(os.path.join(d, MOVIES))
+                      if n not in user and n != COPY_RECORD and not n.lower().endswith(".bmp"))
+        cleanup(d)
+        return (i, stem, users, library, status, st2, changed, bool(clip_copy), wrong, paired,
+                reclaimed, lost, left)
+
+    results = prog.parallel(trial, cases)
+    failed = [r for r in results if r[4] != 0 or r[5] != 0]
+    changed = [r for r in results if r[6]]
+    nocopy = [r for r in results if not r[7]]
+    wrong = [r for r in results if r[8]]
+    unpaired = [r for r in results if r[7] and not r[9]]
+    unreclaimed = [r for r in results if r[7] and not r[10]]
+    lost = [r for r in results if r[11]]
+    left = [r for r in results if r[12]]
+    print(f"copy-beside: {trials} trials ({sum(1 for r in results if r[3])} by library Insert, "
+          f"the rest by a reel entry), {sum(len(r[2]) for r in results)} user files sharing "
+          f"the clip's alias stem, its name in another case or its very name")
+    print(f"copy-beside: runs that failed: {len(failed)}; user files changed by the copy: "
+          f"{sum(len(r[6]) for r in changed)} in {len(changed)} trials; no copy made: "
+          f"{len(nocopy)}; copies with other bytes: {len(wrong)}; clip and picture not paired: "
+          f"{len(unpaired)}")
+    print(f"copy-beside: after Delete and OK: copies not reclaimed (the reel did not name "
+          f"them): {len(unreclaimed)}; user files deleted or changed: "
+          f"{sum(len(r[11]) for r in lost)} in {len(lost)} trials; other files left: {len(left)}")
+    for r in (failed + changed + nocopy + wrong + unpaired + unreclaimed + lost + left)[:6]:
+        print(f"copy-beside:   trial {r[0]}: {r[1]!r} beside {r[2]}, "
+              f"{'library' if r[3] else 'reel'}, status {r[4]}/{r[5]}, changed {r[6]}, "
+              f"lost {r[11]}, left {r[12]}")
+    return not (failed or changed or nocopy or wrong or unpaired or unreclaimed or lost)
+
+
+def delete_replaced(prog, trials):
+    """A recorded copy removed by hand and replaced by a file of the user's that answers
+    to its name (its alias, its name in another case, its very name with other bytes, or
+    the same size), then Delete and OK on the reel entry; and, as a control, copies left
+    alone, which Delete and OK must reclaim."""
+    base, clip = copy_base(prog, "delete-base")
+    kinds = ["alias", "case", "same-name", "same-size", "untouched"]
+    cases = [(i, prog.rng.choice(COPY_STEMS), kinds[i % len(kinds)]) for i in range(trials)]
+
+    def trial(case):
+        i, stem, kind = case
+        d, stick, drive, _ = make_trial(prog, base, "delete", i, stem, clip, [])
+        with open(os.path.join(d, "c", "REEL.LST"), "wb") as f:
+            f.write(reel_bytes([f"E:\\{stem}.avi"]))
+        movies = os.path.join(d, MOVIES)
+        before = set(os.listdir(movies))
+        st1, _, _ = prog.run(d, AFTER_SPLASH + "key RETURN\nwait 1000\n", "/c", trace=False,
+                             tag="copy", extra=drive)
+        copies = sorted(set(os.listdir(movies)) - before - {COPY_RECORD})
+        user = {}
+        if kind != "untouched":
+            for n in copies:
+                os.remove(os.path.join(movies, n))
+            for n in copies:
+                stem_, ext = os.path.splitext(n)
+                new = {"alias": stem_[:6] + " in hawaii" + ext if len(stem_) > 8 else
+                       stem_.swapcase() + ext,
+                       "case": stem_.swapcase() + ext, "same-name": n, "same-size": n}[kind]
+                size = len(clip) if ext.lower() == ".avi" else len(f"picture of {stem}")
+                b = (b"u" * size) if kind == "same-size" else f"the user's {new}".encode()
+                time.sleep(0.01)
+                with open(os.path.join(movies, new), "wb") as f:
+                    f.write(b)
+                user[new] = b
+        st2, _, evs = prog.run(d, AFTER_SPLASH + "key R\nwait 100\nkey DELETE\nwait 100\n"
+                               "key RETURN\nwait 1000\n", "/c", tag="delete", extra=drive)
+        deleted = [e.get("path") for e in evs if e.get("ev") == "delete"]
+        lost = [n for n, b in user.items() if read(os.path.join(movies, n)) != b]
+        remaining = [n for n in copies if kind == "untouched" and os.path.exists(os.path.join(movies, n))]
+        text = (read(os.path.join(movies, COPY_RECORD)) or b"").decode("latin-1")
+        stale = [ln for ln in text.splitlines() if "=" in ln and kind != "untouched"]
+        cleanup(d)
+        return i, stem, kind, st1, st2, len(copies), deleted, lost, remaining, stale
+
+    results = prog.parallel(trial, cases)
+    ok = True
+    print(f"delete-replaced: {trials} trials, each: a copy made by OK, then (but for the "
+          f"control) removed by hand and replaced by a user's file that answers to its name, "
+          f"then Delete and OK")
+    for kind in kinds:
+        rs = [r for r in results if r[2] == kind]
+        failed = [r for r in rs if r[3] != 0 or r[4] != 0 or r[5] != 2]
+        if kind == "untouched":
+            bad = [r for r in rs if r[8] or len(r[6]) != 2]
+            print(f"delete-replaced:   {kind} (control): {len(rs)} trials; runs failed or no "
+                  f"copy: {len(failed)}; copies not reclaimed: {len(bad)}")
+        else:
+            bad = [r for r in rs if r[7] or r[6]]
+            print(f"delete-replaced:   {kind}: {len(rs)} trials; runs failed or no copy: "
+                  f"{len(failed)}; user files deleted: {sum(len(r[7]) for r in rs)} "
+                  f"({len(bad)} trials deleted something); stale entries left in the record: "
+                  f"{sum(len(r[9]) for r in rs)}")
+        for r in (failed + bad)[:4]:
+            print(f"delete-replaced:     trial {r[0]} {r[1]!r}: status {r[3]}/{r[4]}, "
+                  f"{r[5]} copies, deleted {r[6]}, lost {r[7]}, left {r[8]}")
+        ok = ok and not failed and not bad
+    return ok
+
+
+def copy_kill(prog, trials, megabytes):
+    """kill -9 at random moments of a clip copy from a CD-ROM drive (a clip of MEGABYTES):
+    no file may be left under the copy's name unless whole; the next OK completes and
+    records it, and Delete and OK then leave nothing of it."""
+    base, clip = copy_base(prog, "copy-kill-base")
+    big = clip + b"\0" * (megabytes * 1000000 - len(clip))
+    disc = os.path.join(prog.work, "copy-kill-disc")
+    os.makedirs(disc)
+    with open(os.path.join(disc, "BIG.AVI"), "wb") as f:
+        f.write(big)
+    drive = ["--drive", f"E={disc},cdrom"]
+    with open(os.path.join(base, "c", "REEL.LST"), "wb") as f:
+        f.write(reel_bytes(["E:\\BIG.AVI"]))
+    ok_script = AFTER_SPLASH + "key RETURN\nwait 1000\n"
+    delete_script = AFTER_SPLASH + "key R\nwait 100\nkey DELETE\nwait 100\nkey RETURN\nwait 1000\n"
+    # An uninterrupted run: where the copy's file calls lie.
+    cal = base + ".cal"
+    shutil.copytree(base, cal)
+    log = cal + ".log"
+    status, seconds, _ = prog.run(cal, ok_script, "/c", trace=False, extra=drive,
+                                  env={"LD_PRELOAD": prog.shim, "SOAK_WATCH": "MOVIES",
+                                       "SOAK_LOG": log})
+    calls = read_log(log)
+    if status != 0 or not calls:
+        print(f"copy-kill: the uninterrupted run ended with {status}, {len(calls)} calls")
+        return False
+    lo, hi = calls[0][0], calls[-1][0]
+    margin = max(1000, (hi - lo) // 4)
+    print(f"copy-kill: a {megabytes} MB clip; uninterrupted run {seconds:.2f} s; the copy's "
+          f"{len(calls)} file calls span {(hi - lo) / 1000:.1f} ms")
+    delays = [prog.rng.randint(0, hi - lo + margin) for _ in range(trials)]
+
+    def trial(i):
+        d = os.path.join(prog.work, f"copy-kill-{i}")
+        shutil.copytree(base, d)
+        movies = os.path.join(d, MOVIES)
+        st, _, _ = prog.run(d, ok_script, "/c", trace=False, extra=drive,
+                            env={"LD_PRELOAD": prog.shim, "SOAK_WATCH": "MOVIES",
+                                 "SOAK_LOG": d + ".log", "SOAK_KILL_CALL": "0",
+                                 "SOAK_KILL_US": str(delays[i])})
+        after_kill = {n: os.path.getsize(os.path.join(movies, n)) for n in os.listdir(movies)}
+        torn = [n for n, size in after_kill.items() if n.upper() == "BIG.AVI" and size != len(big)]
+        other = [n for n in after_kill if n.upper() != "BIG.AVI" and n != COPY_RECORD]
+        st2, _, _ = prog.run(d, ok_script, "/c", trace=False, tag="again", extra=drive)
+        whole = read(os.path.join(movies, "BIG.AVI")) == big
+        rec = copy_record(d).get("BIG.AVI")
+        recorded = (rec is not None and rec[0] == len(big) and
+                    rec[1] == os.stat(os.path.join(movies, "BIG.AVI")).st_mtime_ns)
+        st3, _, _ = prog.run(d, delete_script, "/c", trace=False, tag="delete", extra=drive)
+        # The library makes a picture for a copy it lists without one; that picture is
+        # not a copy and stays (counted apart).
+        left = sorted(n for n in os.listdir(movies) if n != COPY_RECORD)
+        pictures = [n for n in left if n.upper() == "BIG.BMP"]
+        left = [n for n in left if n not in pictures]
+        for folder in (d, d + ".run", d + ".again", d + ".delete"):
+            shutil.rmtree(folder, ignore_errors=True)
+        return (i, st, torn, other, st2, whole, recorded, st3, left, "BIG.AVI" in after_kill,
+                pictures)
+
+    results = prog.parallel(trial, range(trials))
+    killed = sum(1 for r in results if r[1] == -9)
+    torn = [r for r in results if r[2]]
+    other = [r for r in results if r[3]]
+    failed = [r for r in results if r[4] != 0 or r[7] != 0]
+    partial = [r for r in results if not r[5]]
+    unrecorded = [r for r in results if not r[6]]
+    left = [r for r in results if r[8]]
+    print(f"copy-kill: {trials} trials, {killed} killed by SIGKILL (the rest had ended); a file "
+          f"under the copy's name after the kill: {sum(1 for r in results if r[9])}, of them "
+          f"torn: {len(torn)}; other files left by the kill: {len(other)}")
+    print(f"copy-kill: the next OK: runs failed: {len(failed)}; copy not whole: {len(partial)}; "
+          f"not recorded: {len(unrecorded)}; after Delete and OK, files left in the movie "
+          f"folder: {len(left)} trials (and the library's own picture of the copy, which is "
+          f"no copy: {sum(1 for r in results if r[10])})")
+    for r in (torn + other + failed + partial + unrecorded + left)[:6]:
+        print(f"copy-kill:   trial {r[0]}: status {r[1]}/{r[4]}/{r[7]}, torn {r[2]}, "
+              f"other {r[3]}, whole {r[5]}, recorded {r[6]}, left {r[8]}")
+    return not (torn or other or failed or partial or unrecorded or left)
 
 
 # ---- damaged clips ---------------------------------------------------------------------
@@ -597,14 +905,20 @@ def main():
     ap.add_argument("--entries", type=int, default=30000, help="entries of the saved reel")
     ap.add_argument("--clips", type=int, default=1000, help="mutated clips")
     ap.add_argument("--passwords", type=int, default=200, help="password trials")
+    ap.add_argument("--copies", type=int, default=100,
+                    help="trials of the copy-beside and delete-replaced campaigns")
+    ap.add_argument("--copy-kills", type=int, default=40, help="kill trials of copy-kill")
+    ap.add_argument("--copy-mb", type=int, default=42, help="size of copy-kill's clip (MB)")
     ap.add_argument("--only", nargs="*", default=[],
-                    choices=["reel-kill", "setup-kill", "clips", "passwords"])
+                    choices=["reel-kill", "setup-kill", "clips", "passwords", "copy-beside",
+                             "delete-replaced", "copy-kill"])
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
     ap.add_argument("--save-clips", default="", help="copy the clips that held the reel here")
     args = ap.parse_args()
     args.work = tempfile.mkdtemp(prefix="vantle-soak-")
     prog = Program(args)
-    wanted = args.only or ["reel-kill", "setup-kill", "clips", "passwords"]
+    wanted = args.only or ["reel-kill", "setup-kill", "clips", "passwords", "copy-beside",
+                           "delete-replaced", "copy-kill"]
     failed = []
     try:
         for name in wanted:
@@ -612,7 +926,10 @@ def main():
             ok = {"reel-kill": lambda: reel_kill(prog, args.trials, args.entries),
                   "setup-kill": lambda: setup_kill(prog, args.trials),
                   "clips": lambda: clips(prog, args.clips, 20, args.disc, args.save_clips),
-                  "passwords": lambda: passwords(prog, args.passwords)}[name]()
+                  "passwords": lambda: passwords(prog, args.passwords),
+                  "copy-beside": lambda: copy_beside(prog, args.copies),
+                  "delete-replaced": lambda: delete_replaced(prog, args.copies),
+                  "copy-kill": lambda: copy_kill(prog, args.copy_kills, args.copy_mb)}[name]()
             print(f"{name}: {'PASS' if ok else 'FAIL'} ({time.monotonic() - start:.0f} s)")
             sys.stdout.flush()
             if not ok:

@@ -110,16 +110,30 @@ TEST_F(CopyTest, CdromClipsAreCopiedWithTheirPictures) {
     EXPECT_EQ(g_shown, 1);
 }
 
-TEST_F(CopyTest, AFileThatWasThereBeforeTheCopyIsNotRecorded) {
+// A copy never lands on a file that is there: the user's SURF.AVI keeps its bytes and
+// stays unrecorded, and the clip goes beside it with its picture under one new name.
+TEST_F(CopyTest, AFileThatWasThereBeforeTheCopyStaysTheUsers) {
     write(c("MOVIES/SURF.AVI"), "the user's own");
-    store({"D:\\CLIPS\\SURF.AVI"});
+    const std::vector<std::string> stored = store({"D:\\CLIPS\\SURF.AVI"});
+    EXPECT_EQ(read(c("MOVIES/SURF.AVI")), "the user's own");
+    EXPECT_EQ(movies(), (std::vector<std::string>{"SURF (2).AVI", "SURF (2).bmp", "SURF.AVI",
+                                                  "VANTCOPY.INI"}));
+    EXPECT_EQ(read(c("MOVIES/SURF (2).AVI")), "surf clip");
+    EXPECT_EQ(read(c("MOVIES/SURF (2).bmp")), "surf picture");
+    ASSERT_EQ(stored.size(), 1u);
+    char longPath[260] = "";
+    GetLongPathName(stored[0].c_str(), longPath, sizeof longPath);
+    EXPECT_STREQ(longPath, "C:\\MOVIES\\SURF (2).AVI") << stored[0];
+    EXPECT_TRUE(IsRecordedCopy(stored[0].c_str()));
     EXPECT_FALSE(IsRecordedCopy("C:\\MOVIES\\SURF.AVI"));
-    EXPECT_TRUE(IsRecordedCopy("C:\\MOVIES\\SURF.BMP")); // that one the copy made
     EXPECT_FALSE(DeleteRecordedCopy("C:\\MOVIES\\SURF.AVI"));
     EXPECT_TRUE(std::filesystem::exists(c("MOVIES/SURF.AVI")));
-    EXPECT_TRUE(DeleteRecordedCopy("C:\\MOVIES\\SURF.BMP"));
-    EXPECT_FALSE(std::filesystem::exists(c("MOVIES/SURF.bmp")));
-    EXPECT_FALSE(IsRecordedCopy("C:\\MOVIES\\SURF.BMP")); // and out of the record
+    // Stored again, the recorded copy serves: nothing new is made.
+    EXPECT_EQ(store({"D:\\CLIPS\\SURF.AVI"}), stored);
+    EXPECT_EQ(movies().size(), 4u);
+    EXPECT_TRUE(DeleteRecordedCopy(stored[0].c_str()));
+    EXPECT_FALSE(std::filesystem::exists(c("MOVIES/SURF (2).AVI")));
+    EXPECT_FALSE(IsRecordedCopy(stored[0].c_str())); // and out of the record
 }
 
 TEST_F(CopyTest, FixedDisksAndDrivelessPathsStay) {
@@ -187,4 +201,32 @@ TEST_F(CopyTest, OverlongDestinationsAreNotMade) {
     const std::string path = "D:\\CLIPS\\" + std::string(20, 'N') + ".AVI";
     CopyToMovieDirectory(path.c_str(), out);
     EXPECT_EQ(std::string(out), path);
+}
+
+// With no MoviePath the copy goes to the current directory, its record beside it.
+TEST_F(CopyTest, AnEmptyMoviePathCopiesIntoTheCurrentDirectory) {
+    set("MoviePath", "");
+    EXPECT_EQ(store({"D:\\CLIPS\\SURF.AVI"}), std::vector<std::string>{"SURF.AVI"});
+    EXPECT_EQ(read(c("SURF.AVI")), "surf clip");
+    EXPECT_TRUE(IsRecordedCopy("SURF.AVI"));
+    EXPECT_TRUE(IsRecordedCopy("C:\\SURF.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(c("WINDOWS/VANTCOPY.INI")));
+}
+
+// An entry of the older record form (the source path alone) still reads, and counts for
+// nothing: it cannot tell its copy from a file that took the name, so that file is
+// neither served as the copy nor deleted; the entry goes when Delete meets it.
+TEST_F(CopyTest, AnOlderEntryWithoutTheCopysStampIsNeverActedOn) {
+    write(c("MOVIES/SURF.AVI"), "surf clip");
+    WritePrivateProfileString(kCopyRecordSection, "SURF.AVI", "D:\\CLIPS\\SURF.AVI",
+                              "C:\\MOVIES\\VANTCOPY.INI");
+    EXPECT_FALSE(IsRecordedCopy("C:\\MOVIES\\SURF.AVI"));
+    EXPECT_EQ(store({"D:\\CLIPS\\SURF.AVI"}), std::vector<std::string>{"C:\\MOVIES\\SURF(2~1.AVI"});
+    EXPECT_FALSE(DeleteRecordedCopy("C:\\MOVIES\\SURF.AVI"));
+    EXPECT_EQ(read(c("MOVIES/SURF.AVI")), "surf clip");
+    char value[64] = "";
+    GetPrivateProfileString(kCopyRecordSection, "SURF.AVI", "", value, sizeof value,
+                            "C:\\MOVIES\\VANTCOPY.INI");
+    EXPECT_STREQ(value, "");
+    EXPECT_TRUE(IsRecordedCopy("C:\\MOVIES\\SURF (2).AVI"));
 }

@@ -14,6 +14,7 @@
 
 #include "classlib/winapp.h"
 #include "host/host.h"
+#include "kernel/copyfile.h"
 #include "kernel/resources.h"
 #include "playback/MoviePlayer.h"
 #include "reels/ClipCopy.h"
@@ -506,8 +507,15 @@ TEST_F(StripTest, ReelScrollsInStepsAndRepaintsLikeAFullRedraw) {
 
 TEST_F(StripTest, SavingTheReelReclaimsTheCopiesItsRemovalsLeftUnnamed) {
     // A, its picture, B and its picture are copies the program made; C is the user's.
+    // Recorded as the copy makes its entries: the file's name, size and time as written.
     for (const char* name : {"A.AVI", "A.BMP", "B.AVI", "B.BMP"}) {
-        WritePrivateProfileString(kCopyRecordSection, name, "D:\\CLIPS", "C:\\CLIPS\\VANTCOPY.INI");
+        const auto stamp = kernel::file_stamp(std::string("C:\\CLIPS\\") + name);
+        ASSERT_TRUE(stamp) << name;
+        const std::string entry = "2|" + std::to_string(stamp->size) + "|" +
+                                  std::to_string(stamp->mtime_ns) + "|0|0|" + stamp->name +
+                                  "|D:\\CLIPS\\" + name;
+        WritePrivateProfileString(kCopyRecordSection, name, entry.c_str(),
+                                  "C:\\CLIPS\\VANTCOPY.INI");
     }
     fill(reel_, {0, 1, 0, 2});
     reel_->RemoveSelected(TRUE, TRUE); // A is still named by the third entry
