@@ -301,6 +301,7 @@ void CReelStrip::SetPath(LPCSTR lpszPath) {
     m_pList = nullptr;
     WritePrivateProfileString(SettingsSection(), "ReelPath", lpszPath ? lpszPath : "",
                               SettingsFile());
+    SaveSettings(GetParent() ? GetParent()->m_hWnd : m_hWnd); // a failure is reported
     m_pList = LoadClipList("ReelPath", TRUE);
     m_nScroll = 0;
     if (GetCount() > 0) {
