@@ -1,5 +1,7 @@
 #include "playback/AviPlayer.h"
 
+#include <scrnsave.h>
+
 #include "playback/MciPlayer.h"
 #include "playback/Random.h"
 #include "playback/VideoWindow.h"
@@ -14,9 +16,13 @@ const char kWindow[] = "Window";
 
 } // namespace
 
-CAviPlayer::CAviPlayer() {
+// The video output is set to a window for as long as the player exists, and put back for
+// the other programs after. A hack leaves the setting alone: it has no other program to
+// protect, and its daemon's signal ends it at once, with no shut-down to put it back.
+CAviPlayer::CAviPlayer() : m_bOwnsVideoSetting(!scrnsave::hack_mode()) {
     ::GetProfileString(kMciAvi, kDefaultVideo, kWindow, m_szSavedVideo, sizeof m_szSavedVideo);
-    ::WriteProfileString(kMciAvi, kDefaultVideo, kWindow);
+    if (m_bOwnsVideoSetting)
+        ::WriteProfileString(kMciAvi, kDefaultVideo, kWindow);
     SeedRandom(::GetTickCount());
     MCI_OPEN_PARMS open{};
     open.lpstrDeviceType = "avivideo";
@@ -30,7 +36,8 @@ CAviPlayer::~CAviPlayer() {
     if (m_wAviID) {
         player_mci::SendSimple(m_wAviID, MCI_CLOSE);
     }
-    ::WriteProfileString(kMciAvi, kDefaultVideo, m_szSavedVideo);
+    if (m_bOwnsVideoSetting)
+        ::WriteProfileString(kMciAvi, kDefaultVideo, m_szSavedVideo);
     delete m_pWnd;
     delete m_pPrevWnd;
 }

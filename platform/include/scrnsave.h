@@ -150,6 +150,11 @@ bool store_password(const char* password);
 // True when the last attempt to store a password failed and none has been stored since.
 bool password_store_failed();
 
+// Hack mode: the saver draws into a window another program owns (a screen-saver daemon's),
+// which also does the locking and the asking for passwords. Only that program ends the
+// saver, by a signal, and no other program shares the process's settings with it.
+bool hack_mode();
+
 // Draws an owner-drawn push button plainly: a light-gray face with a bevel, its caption,
 // pressed, disabled and focus looks. For dialogs whose buttons have no pictures of
 // their own (yet).
