@@ -32,6 +32,9 @@ public:
     void UpdateShiftState();
     // Inserts a copy of a library clip after the selection (before it while Shift is held).
     void InsertFromLibrary(CMovie* pClip);
+    // TRUE unless the clip's file is there, has no picture and no device opens it; that
+    // is reported (CPreviewWnd::ReportUnplayable) and refused by Insert and library drops.
+    BOOL ClipPlays(CMovie* pClip);
 
     // Film position in pixels: 0 at the start, negative when moved left; wide, since a long
     // reel's film runs for millions of pixels.

@@ -51,6 +51,7 @@ void CAviPlayer::Stop() {
 void CAviPlayer::Open(LPCSTR lpszPath, LPCSTR) {
     if (!lpszPath || !player_mci::FileExists(lpszPath)) {
         m_wClipID = 0;
+        m_bUnplayable = TRUE;
         return;
     }
     // By the file alone: the platform picks the device from the extension.
@@ -60,6 +61,7 @@ void CAviPlayer::Open(LPCSTR lpszPath, LPCSTR) {
                                  reinterpret_cast<DWORD_PTR>(&open)) == 0
                     ? open.wDeviceID
                     : 0;
+    m_bUnplayable = m_wClipID == 0;
 }
 
 void CAviPlayer::Play(BOOL bFixedSize, BOOL bNoSound, BOOL bFullScreen, CWnd* pParentWnd, INT x,
