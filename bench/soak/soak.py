@@ -682,6 +682,7 @@ def settings_writes(prog, repeats):
         return case, r
 
     results = prog.parallel(trial, cases)
+    full_ok = settings_on_a_full_disk(prog, base, ini_rel, unprotected, boxes)
     bad = []
     for dialog in SETTINGS_DIALOGS:
         rs = [r for c, r in results if c[0] == dialog]
@@ -698,7 +699,68 @@ def settings_writes(prog, repeats):
             and r["status2"] == 0 and not r["unprotected"])]
     for c, r in bad[:8]:
         print(f"settings:   {c[0]} {c[1]} {c[2]}: {r}")
-    return not bad
+    return not bad and full_ok
+
+
+def settings_on_a_full_disk(prog, base, ini_rel, unprotected, boxes):
+    """The same dialogs on a real full file system: the data folder's C:\\WINDOWS (where
+    CONTROL.INI lives) on a small tmpfs (root only), filled to the last byte. Every OK
+    must be answered by a box and leave the file as it was; once the filler is removed,
+    one OK stores every key."""
+    if os.geteuid() != 0:
+        print("settings: full disk: skipped (mounting a tmpfs needs root)")
+        return True
+    ok = True
+    for dialog, (script, ok_key, out, want) in SETTINGS_DIALOGS.items():
+        d = os.path.join(prog.work, f"settings-full-{dialog}")
+        shutil.copytree(base, d)
+        # The reel outside the full folder: the editor's OK saves it before its settings.
+        set_ini(os.path.join(d, ini_rel), SECTION, "ReelPath", "C:\\REEL.LST")
+        old = read(os.path.join(d, ini_rel))
+        windows = os.path.join(d, "c", "WINDOWS")
+        saved = windows + ".saved"
+        os.rename(windows, saved)
+        os.makedirs(windows)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", windows]).returncode:
+            print("settings: full disk: skipped (no tmpfs mount)")
+            return ok
+        try:
+            for name in os.listdir(saved):
+                src = os.path.join(saved, name)
+                (shutil.copytree if os.path.isdir(src) else shutil.copy2)(
+                    src, os.path.join(windows, name))
+            filler = os.path.join(windows, "FILLER")
+            fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+            try:
+                for size in (1 << 16, 512, 1):  # to the last byte
+                    try:
+                        while True:
+                            os.write(fd, b"\0" * size)
+                    except OSError:
+                        pass
+            finally:
+                os.close(fd)
+            status1, _, evs = prog.run(d, AFTER_SPLASH + script + ok_key + OK + ok_key + OK +
+                                       "key ESCAPE\nwait 300\n" * 4, "/c", tag="full")
+            lasting = read(os.path.join(d, ini_rel))
+            n_full = len(boxes(evs))
+            os.remove(filler)
+            status2, _, evs = prog.run(d, AFTER_SPLASH + script + ok_key + out, "/c", tag="room")
+            now = read(os.path.join(d, ini_rel))
+        finally:
+            subprocess.run(["umount", windows])
+        stored = all(ini_value(now, SECTION, k) == v for k, v in want.items())
+        if dialog == "password":
+            stored = stored and bool(ini_value(now, "ScreenSaver", "Password"))
+        good = (n_full >= 2 and lasting == old and not unprotected(lasting) and stored
+                and not boxes(evs) and status2 == 0)
+        print(f"settings: full disk, {dialog}: OKs answered by a box while full: {n_full} of 2; "
+              f"file kept: {lasting == old}; every key stored at the first OK once there was "
+              f"room: {stored}")
+        ok = ok and good
+        for folder in (d, d + ".full", d + ".room"):
+            shutil.rmtree(folder, ignore_errors=True)
+    return ok
 
 
 def main():
