@@ -26,7 +26,7 @@ static const char* g_name;
 static const char* g_mark;
 static const char* g_calls = "";
 static int g_errno = EIO;
-static long g_left = -1;            /* failures still to give; -1 without a limit */
+static long g_left = -1;              /* failures still to give; -1 without a limit */
 static unsigned char g_kind[MAX_FDS]; /* 1 unnamed, 2 a replacement of the file */
 
 __attribute__((constructor)) static void start(void) {
