@@ -80,7 +80,7 @@ void CBackdrop::Paint(HDC hdc, LPCRECT lpClient, LPCRECT lpPaint) {
     if (m_pPicture == nullptr || !m_pPicture->IsValid())
         return;
     const INT w = static_cast<INT>(m_pPicture->m_nWidth);
-    const INT h = static_cast<INT>(m_pPicture->m_nHeight);
+    const INT h = static_cast<INT>(m_pPicture->Rows());
     const INT cxClient = static_cast<INT>(lpClient->right - lpClient->left);
     const INT cyClient = static_cast<INT>(lpClient->bottom - lpClient->top);
     if (!m_bTiled) {

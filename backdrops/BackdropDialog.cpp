@@ -218,5 +218,7 @@ void CBackdropDialog::OnOK() {
     }
     m_cbUserPath.SendMessage(WM_SETREDRAW, TRUE, 0);
 
+    if (!SaveSettings(m_hWnd))
+        return; // reported; the dialog keeps the user's choice for another OK
     CDialog::OnOK();
 }

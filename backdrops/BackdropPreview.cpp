@@ -365,7 +365,7 @@ void CBackdropPreview::OnPaint() {
     if (m_dib.IsValid()) {
         const CSize size =
             ScaledSize(rc.Width(), rc.Height(), m_cxScreen, m_cyScreen,
-                       static_cast<int>(m_dib.m_nWidth), static_cast<int>(m_dib.m_nHeight));
+                       static_cast<int>(m_dib.m_nWidth), static_cast<int>(m_dib.Rows()));
         const int w = size.cx;
         const int h = size.cy;
         if (m_bTiled) {

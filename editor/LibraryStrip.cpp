@@ -230,6 +230,9 @@ void CLibraryStrip::SetPath(LPCSTR lpszPath) {
     WritePrivateProfileString(SettingsSection(), "MoviePath", lpszPath ? lpszPath : "",
                               SettingsFile());
     WritePrivateProfileString(SettingsSection(), "CDROMPath", "", SettingsFile());
+    // A path that did not reach the file is reported; the library stays on the folder
+    // the settings name.
+    SaveSettings(GetParent() ? GetParent()->m_hWnd : m_hWnd);
     m_pList = LoadClipList(nullptr, TRUE);
     m_nSel = GetCount() > 0 ? 0 : -1;
     m_nTop = 0;

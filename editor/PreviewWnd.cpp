@@ -64,6 +64,19 @@ CSize CPreviewWnd::GetVideoSize() const {
     return m_selector.m_bSmall ? CSize(160, 120) : CSize(320, 240);
 }
 
+void CPreviewWnd::ReportUnplayable(CWnd* pOwner, LPCSTR lpszPath) {
+    char szLong[520];
+    const DWORD n = lpszPath ? GetLongPathName(lpszPath, szLong, sizeof szLong) : 0;
+    CString suffix;
+    suffix.LoadString(IDS_CANNOT_PLAY);
+    char szText[600];
+    std::snprintf(szText, sizeof szText, "%s%s",
+                  n > 0 && n < sizeof szLong ? szLong : (lpszPath ? lpszPath : ""),
+                  static_cast<LPCSTR>(suffix));
+    ::MessageBox(pOwner ? pOwner->GetSafeHwnd() : HWND(0), szText, "Vantle Screen Saver",
+                 MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CPreviewWnd::RunPreview(CWnd* pParent) {
     const CSize video = GetVideoSize();
     m_nWidth =
@@ -114,7 +127,11 @@ void CPreviewWnd::RunPreview(CWnd* pParent) {
     UpdateWindow();
 
     if (m_bOneClip || !m_pList) {
-        PlayClip(m_lpszPath);
+        if (!PlayClip(m_lpszPath) && m_hWnd) {
+            // Nothing played: the Previewer goes and the user is told why.
+            DestroyWindow();
+            ReportUnplayable(pParent, m_lpszPath);
+        }
     } else {
         CMovieList* pLibrary = nullptr;
         CMovieList* pList = m_pList;
@@ -139,15 +156,18 @@ void CPreviewWnd::RunPreview(CWnd* pParent) {
     }
 }
 
-void CPreviewWnd::PlayClip(LPCSTR lpszPath) {
+BOOL CPreviewWnd::PlayClip(LPCSTR lpszPath) {
     if (!lpszPath || !*lpszPath || !m_wndVideo.m_hWnd) {
-        return;
+        return TRUE; // nothing to say about it
     }
     m_selector.SelectPlayer(lpszPath);
     const BOOL bNoSound = GetSettingUInt("NoSound", 0) != 0;
-    if (m_selector.m_pPlayer) {
-        m_selector.m_pPlayer->Play(TRUE, bNoSound, FALSE, &m_wndVideo, 0, 0);
+    CMoviePlayer* pPlayer = m_selector.m_pPlayer;
+    if (!pPlayer) {
+        return FALSE; // no device for the type
     }
+    pPlayer->Play(TRUE, bNoSound, FALSE, &m_wndVideo, 0, 0);
+    return !pPlayer->m_bUnplayable;
 }
 
 void CPreviewWnd::Stop() {

@@ -50,8 +50,12 @@ public:
     explicit CPreviewWnd(CMovieList* pList); // a list (not owned); empty: the library
     ~CPreviewWnd() override;
 
-    // Creates, shows and plays; returns after the window is destroyed.
+    // Creates, shows and plays; returns after the window is destroyed. One clip that no
+    // device can open is reported in a box owned by pParent once the window is gone.
     void RunPreview(CWnd* pParent);
+    // Tells the user that the clip cannot be played: its name (the long one where it has
+    // one) and string IDS_CANNOT_PLAY, in a box owned by pOwner.
+    static void ReportUnplayable(CWnd* pOwner, LPCSTR lpszPath);
     // Asks the current player to stop and ends the walk through the list.
     void Stop();
 
@@ -74,8 +78,9 @@ public:
     static CString ShortenPanelText(CDC* pDC, LPCSTR lpszText, int nMaxWidth);
 
 protected:
-    // Plays one clip path into the video window, if a player suits its type.
-    void PlayClip(LPCSTR lpszPath);
+    // Plays one clip path into the video window, if a player suits its type. FALSE when
+    // no device could open it.
+    BOOL PlayClip(LPCSTR lpszPath);
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnPaint();

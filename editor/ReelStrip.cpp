@@ -242,7 +242,22 @@ void CReelStrip::UpdateShiftState() {
     m_bShiftUp = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? FALSE : TRUE;
 }
 
+BOOL CReelStrip::ClipPlays(CMovie* pClip) {
+    // A clip with a picture beside it is taken as it is (its picture was made from it or
+    // came with it); one without, which shows as a named box, is asked of its device, so
+    // that one the saver would only skip is refused with a word. A missing file is left
+    // to the insertion's own warning.
+    if (!ClipFileExists(pClip->m_lpszPath) || (pClip->m_pPicture && pClip->m_pPicture->IsValid()) ||
+        CPlayerSelector::ClipCanPlay(pClip->m_lpszPath))
+        return TRUE;
+    CPreviewWnd::ReportUnplayable(GetParent(), pClip->m_lpszPath);
+    return FALSE;
+}
+
 void CReelStrip::InsertFromLibrary(CMovie* pClip) {
+    if (pClip && !ClipPlays(pClip)) {
+        return; // reported
+    }
     int nIndex;
     if (m_bShiftUp) {
         nIndex = m_nSel + 1;
@@ -294,7 +309,8 @@ LRESULT CReelStrip::OnStripDrop(WPARAM wParam, LPARAM lParam) {
         }
     }
     const BOOL bFromSelf = static_cast<int>(wParam) == GetDlgCtrlID();
-    if (!(i == m_nSel && bFromSelf)) {
+    // A library clip that no device plays is refused with a word (ClipPlays).
+    if (!(i == m_nSel && bFromSelf) && (bFromSelf || ClipPlays(pCopy))) {
         // A move takes the entry out only when it can go back in: the insertion refuses a
         // clip whose file is gone (with its warning), and the entry then keeps its place.
         if (bFromSelf && ClipFileExists(pCopy->m_lpszPath)) {
@@ -320,6 +336,7 @@ void CReelStrip::SetPath(LPCSTR lpszPath) {
     m_pList = nullptr;
     WritePrivateProfileString(SettingsSection(), "ReelPath", lpszPath ? lpszPath : "",
                               SettingsFile());
+    SaveSettings(GetParent() ? GetParent()->m_hWnd : m_hWnd); // a failure is reported
     m_pList = LoadClipList("ReelPath", TRUE);
     m_nScroll = 0;
     if (GetCount() > 0) {

@@ -35,6 +35,9 @@ public:
     // Inserts a copy of a clip dropped from outside at a screen point: over the reel,
     // before the cell there (after it while Shift is held), elsewhere as Insert would.
     void InsertAtScreenPoint(const CMovie& clip, CPoint ptScreen);
+    // TRUE unless the clip's file is there, has no picture and no device opens it; that
+    // is reported (CPreviewWnd::ReportUnplayable) and refused by Insert and library drops.
+    BOOL ClipPlays(CMovie* pClip);
 
     // Film position in pixels: 0 at the start, negative when moved left; wide, since a long
     // reel's film runs for millions of pixels.

@@ -23,6 +23,7 @@ constexpr UINT IDC_INTERVAL_LABEL = 325;
 constexpr UINT IDC_INTERVAL = 323;
 constexpr UINT IDC_SECONDS = 350;
 constexpr UINT IDC_CHOOSEBACKDROP = 316;
+constexpr UINT IDS_PASSWORD_NOT_SET = 511;
 
 BOOL Toggled(BOOL b) {
     return b ? FALSE : TRUE;
@@ -193,14 +194,24 @@ BOOL CSetupDialog::OnEraseBkgnd(CDC* pDC) {
 }
 
 void CSetupDialog::OnOK() {
-    auto* pConfig = dynamic_cast<CConfigDialog*>(m_pParentWnd);
-    if (pConfig)
-        pConfig->m_nPWProtected = m_bPasswordProtected;
+    if (m_bPasswordProtected && scrnsave::password_store_failed() && !scrnsave::password_is_set()) {
+        // The password the user chose never reached the file: protection without it would
+        // let the saver end on the first mouse move.
+        CString text;
+        text.LoadString(IDS_PASSWORD_NOT_SET);
+        MessageBox(text, "Vantle Screen Saver", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     WriteInt("NoSound", m_bNoSound);
     WriteInt("Random", m_bRandom);
     WriteInt("Overlap", m_bOverlap);
     WriteInt("RandomPlacement", m_bRandomPlacement);
     WriteInt("PlayType", m_bUseBackdrop ? (m_bAlternating ? 1 : 2) : 0);
     WriteInt("Interval", m_spinInterval.GetValue());
+    if (!SaveSettings(m_hWnd))
+        return; // reported; the dialog keeps the user's values for another OK
+    auto* pConfig = dynamic_cast<CConfigDialog*>(m_pParentWnd);
+    if (pConfig)
+        pConfig->m_nPWProtected = m_bPasswordProtected;
     CDialog::OnOK();
 }

@@ -21,6 +21,8 @@ CConfigDialog::CConfigDialog()
 
 void CConfigDialog::OnOK() {
     WriteProfileUInt(szAppName, szIsPassword, static_cast<UINT>(m_nPWProtected), szIniFile);
+    if (!SaveSettings(m_hWnd))
+        return; // reported; OK can be tried again
     CDialog::OnOK();
 }
 

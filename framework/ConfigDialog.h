@@ -15,7 +15,8 @@ public:
     // PWProtected, read at construction (default 0); the Setup dialog overwrites it.
     int m_nPWProtected;
 
-    // Writes m_nPWProtected under PWProtected with WriteProfileUInt, then CDialog::OnOK.
+    // Writes m_nPWProtected under PWProtected with WriteProfileUInt, then CDialog::OnOK;
+    // a write that does not reach the disk is reported and the dialog stays open.
     void OnOK() override;
     // "No Help Available" captioned "Default Screen Saver", MB_OK, owned by the dialog.
     virtual void ShowHelp();

@@ -61,7 +61,10 @@ public:
     HPALETTE m_hPalette = 0;
     HPALETTE m_hOldPalette = 0;
     LONG m_nWidth = 0;
-    LONG m_nHeight = 0;
+    LONG m_nHeight = 0; // as the header says: negative for a top-down bitmap
+
+    // The number of rows, however they are stored: what to place, tile and scale by.
+    LONG Rows() const { return m_nHeight < 0 ? -m_nHeight : m_nHeight; }
 
 private:
     // Decodes the open file of fileSize bytes as a PNG or JPEG picture: both blocks, or

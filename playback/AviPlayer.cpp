@@ -1,5 +1,7 @@
 #include "playback/AviPlayer.h"
 
+#include <scrnsave.h>
+
 #include "playback/MciPlayer.h"
 #include "playback/Random.h"
 #include "playback/VideoWindow.h"
@@ -14,9 +16,13 @@ const char kWindow[] = "Window";
 
 } // namespace
 
-CAviPlayer::CAviPlayer() {
+// The video output is set to a window for as long as the player exists, and put back for
+// the other programs after. A hack leaves the setting alone: it has no other program to
+// protect, and its daemon's signal ends it at once, with no shut-down to put it back.
+CAviPlayer::CAviPlayer() : m_bOwnsVideoSetting(!scrnsave::hack_mode()) {
     ::GetProfileString(kMciAvi, kDefaultVideo, kWindow, m_szSavedVideo, sizeof m_szSavedVideo);
-    ::WriteProfileString(kMciAvi, kDefaultVideo, kWindow);
+    if (m_bOwnsVideoSetting)
+        ::WriteProfileString(kMciAvi, kDefaultVideo, kWindow);
     SeedRandom(::GetTickCount());
     MCI_OPEN_PARMS open{};
     open.lpstrDeviceType = "avivideo";
@@ -30,7 +36,8 @@ CAviPlayer::~CAviPlayer() {
     if (m_wAviID) {
         player_mci::SendSimple(m_wAviID, MCI_CLOSE);
     }
-    ::WriteProfileString(kMciAvi, kDefaultVideo, m_szSavedVideo);
+    if (m_bOwnsVideoSetting)
+        ::WriteProfileString(kMciAvi, kDefaultVideo, m_szSavedVideo);
     delete m_pWnd;
     delete m_pPrevWnd;
 }
@@ -44,6 +51,7 @@ void CAviPlayer::Stop() {
 void CAviPlayer::Open(LPCSTR lpszPath, LPCSTR) {
     if (!lpszPath || !player_mci::FileExists(lpszPath)) {
         m_wClipID = 0;
+        m_bUnplayable = TRUE;
         return;
     }
     // By the file alone: the platform picks the device from the extension.
@@ -53,6 +61,7 @@ void CAviPlayer::Open(LPCSTR lpszPath, LPCSTR) {
                                  reinterpret_cast<DWORD_PTR>(&open)) == 0
                     ? open.wDeviceID
                     : 0;
+    m_bUnplayable = m_wClipID == 0;
 }
 
 void CAviPlayer::Play(BOOL bFixedSize, BOOL bNoSound, BOOL bFullScreen, CWnd* pParentWnd, INT x,

@@ -20,6 +20,7 @@ public:
     void Open(LPCSTR lpszPath, LPCSTR lpszDevice) override;
 
     char m_szSavedVideo[30] = "";
+    BOOL m_bOwnsVideoSetting = TRUE; // writes DefaultVideo and puts it back (not in a hack)
     INT m_nCycle = 0;
     UINT m_wClipID = 0;
     UINT m_wAviID = 0;

@@ -89,8 +89,10 @@ void CMciPlayer::Stop() {
 }
 
 void CMciPlayer::Open(LPCSTR lpszPath, LPCSTR lpszDevice) {
+    m_bUnplayable = FALSE;
     if (!lpszPath || !player_mci::FileExists(lpszPath)) {
         m_szPath[0] = '\0';
+        m_bUnplayable = TRUE;
         return;
     }
     ::lstrcpyn(m_szPath, lpszPath, sizeof m_szPath);
@@ -108,6 +110,7 @@ void CMciPlayer::Play(BOOL bFixedSize, BOOL bNoSound, BOOL bFullScreen, CWnd* pP
     open.lpstrElementName = m_szPath;
     if (::mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT,
                          reinterpret_cast<DWORD_PTR>(&open)) != 0) {
+        m_bUnplayable = TRUE;
         return;
     }
     m_wDeviceID = open.wDeviceID;

@@ -31,6 +31,10 @@ public:
     // Nonzero while playback is held: a play waits before it starts and the yield
     // procedure keeps servicing messages without returning.
     BOOL m_bHold = FALSE;
+    // Set when the clip last given to Open could not be opened by its device (a missing
+    // file, or one the device cannot read), found at Open or at Play. Playing skips such a
+    // clip without a word; the editor's Previewer tells the user.
+    BOOL m_bUnplayable = FALSE;
 
 protected:
     // Services messages while m_bHold is set. TRUE when a WM_QUIT is waiting.

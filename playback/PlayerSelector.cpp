@@ -9,7 +9,10 @@ CPlayerSelector::CPlayerSelector() {
     m_bSmall = GetSettingUInt("Small", 0) != 0;
 }
 
-void CPlayerSelector::SelectPlayer(LPCSTR lpszPath) {
+namespace {
+
+// The MCI device that [mci extensions] names for the clip's type, "" for none.
+void DeviceFor(LPCSTR lpszPath, char* szDevice, int cbDevice) {
     // The extension: after the last dot of the file name.
     const char* name = lpszPath ? lpszPath : "";
     for (const char* p = name; *p; ++p) {
@@ -17,11 +20,35 @@ void CPlayerSelector::SelectPlayer(LPCSTR lpszPath) {
             name = p + 1;
         }
     }
-    const char* dot = std::strrchr(name, '.');
-    char szDevice[256] = "";
-    if (dot) {
-        ::GetProfileString("mci extensions", dot + 1, "", szDevice, sizeof szDevice);
+    szDevice[0] = '\0';
+    if (const char* dot = std::strrchr(name, '.')) {
+        ::GetProfileString("mci extensions", dot + 1, "", szDevice, static_cast<INT>(cbDevice));
     }
+}
+
+} // namespace
+
+BOOL CPlayerSelector::ClipCanPlay(LPCSTR lpszPath) {
+    char szDevice[256];
+    DeviceFor(lpszPath, szDevice, sizeof szDevice);
+    if (szDevice[0] == '\0') {
+        return FALSE;
+    }
+    MCI_OPEN_PARMS open{};
+    open.lpstrDeviceType = szDevice;
+    open.lpstrElementName = lpszPath;
+    if (::mciSendCommand(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_TYPE | MCI_OPEN_ELEMENT,
+                         reinterpret_cast<DWORD_PTR>(&open)) != 0) {
+        return FALSE;
+    }
+    MCI_GENERIC_PARMS close{};
+    ::mciSendCommand(open.wDeviceID, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
+    return TRUE;
+}
+
+void CPlayerSelector::SelectPlayer(LPCSTR lpszPath) {
+    char szDevice[256];
+    DeviceFor(lpszPath, szDevice, sizeof szDevice);
     if (szDevice[0] == '\0') {
         m_pPlayer = nullptr;
         return;

@@ -15,6 +15,11 @@ public:
     // clip with it; m_pPlayer is null when the type has no device.
     void SelectPlayer(LPCSTR lpszPath);
 
+    // Whether the device that the clip's type names opens the clip (it is opened and
+    // closed again): FALSE for a type without a device, a missing file and a file the
+    // device cannot read. For the editor, which tells the user; the saver skips such clips.
+    static BOOL ClipCanPlay(LPCSTR lpszPath);
+
     BOOL m_bSmall = FALSE;
     BOOL m_bFixedSize = FALSE;
     CWnd* m_pParentWnd = nullptr;

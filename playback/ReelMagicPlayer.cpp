@@ -40,15 +40,17 @@ void CReelMagicPlayer::Open(LPCSTR lpszPath, LPCSTR lpszDevice) {
     if (GetSettingUInt("NoOptimize", 0)) {
         m_bMustOpen = TRUE;
     }
+    m_bUnplayable = FALSE;
     if (!lpszPath || !player_mci::FileExists(lpszPath)) {
         m_wDeviceID = 0;
+        m_bUnplayable = TRUE;
         return;
     }
     if (!m_bMustOpen && m_bNewDriver && m_wDeviceID) {
         MCI_LOAD_PARMS load{};
         load.lpfilename = lpszPath;
-        ::mciSendCommand(m_wDeviceID, MCI_LOAD, MCI_WAIT | MCI_LOAD_FILE,
-                         reinterpret_cast<DWORD_PTR>(&load));
+        m_bUnplayable = ::mciSendCommand(m_wDeviceID, MCI_LOAD, MCI_WAIT | MCI_LOAD_FILE,
+                                         reinterpret_cast<DWORD_PTR>(&load)) != 0;
         return;
     }
     if (m_wDeviceID) {
@@ -62,6 +64,8 @@ void CReelMagicPlayer::Open(LPCSTR lpszPath, LPCSTR lpszDevice) {
                          reinterpret_cast<DWORD_PTR>(&open)) == 0) {
         m_wDeviceID = open.wDeviceID;
         m_bMustOpen = FALSE;
+    } else {
+        m_bUnplayable = TRUE;
     }
 }
 

@@ -146,7 +146,22 @@ void CMovie::DrawPicture(HDC hdc, int x, int y) {
     if (n > 0 && n < sizeof szLong) {
         name = std::strrchr(szLong, '\\') ? std::strrchr(szLong, '\\') + 1 : szLong;
     }
-    DrawText(hdc, name.c_str(), -1, &rc, DT_VCENTER);
+    // The name inside the box, centred and wrapped, and the box framed: a name at the
+    // box's top edge would read as the caption of the picture above it.
+    FrameRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    RECT rcText = rc;
+    InflateRect(&rcText, -4, -4);
+    RECT rcCalc = rcText;
+    const UINT nFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    const INT cyText = DrawText(hdc, name.c_str(), -1, &rcCalc, nFormat | DT_CALCRECT);
+    if (cyText < rcText.bottom - rcText.top)
+        rcText.top = static_cast<INT>(rcText.top + (rcText.bottom - rcText.top - cyText) / 2);
+    // A name too long for the box is cut at its edges, not drawn over the next cell.
+    const INT nSaved = SaveDC(hdc);
+    SetBkMode(hdc, TRANSPARENT);
+    IntersectClipRect(hdc, rcText.left, rcText.top, rcText.right, rcText.bottom);
+    DrawText(hdc, name.c_str(), -1, &rcText, nFormat);
+    RestoreDC(hdc, nSaved);
 }
 
 void CMovie::Serialize(CArchive& ar) {

@@ -25,6 +25,17 @@ BOOL WriteProfileUInt(LPCSTR lpszSection, LPCSTR lpszKey, UINT value, LPCSTR lps
     return WritePrivateProfileString(lpszSection, lpszKey, szText, lpszFile);
 }
 
+BOOL SaveSettings(HWND hOwner) {
+    // All three null: the profile functions write what they hold for the file.
+    if (WritePrivateProfileString(nullptr, nullptr, nullptr, g_file))
+        return TRUE;
+    char szText[256];
+    if (LoadString(GetModuleHandle(nullptr), IDS_CANT_WRITE_SETTINGS, szText, sizeof szText) <= 0)
+        lstrcpyn(szText, "Error: Can't write to control.ini.", sizeof szText);
+    MessageBox(hOwner, szText, "Vantle Screen Saver", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
 UINT GetSettingUInt(LPCSTR lpszKey, INT nDefault) {
     return GetPrivateProfileInt(g_section, lpszKey, nDefault, g_file);
 }

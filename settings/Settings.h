@@ -21,6 +21,17 @@ BOOL WriteProfileUInt(LPCSTR lpszSection, LPCSTR lpszKey, UINT value, LPCSTR lps
 UINT GetSettingUInt(LPCSTR lpszKey, INT nDefault);
 INT GetSettingInt(LPCSTR lpszKey, INT nDefault);
 
+// Sends every settings change still waiting in the profile cache to the disk (the
+// profile functions keep a command's writes until the program next waits, so that they
+// reach the file in one replacement). When they do not reach it, the file keeps what it
+// held, the waiting changes are dropped, a message box owned by hOwner says so (string
+// IDS_CANT_WRITE_SETTINGS, "Error: Can't write to control.ini. The settings are not
+// saved.") and the result is FALSE: the dialog that wrote them stays open with the
+// user's values, so that OK can be tried again.
+BOOL SaveSettings(HWND hOwner);
+// The resource string of that message (shell.rc).
+constexpr UINT IDS_CANT_WRITE_SETTINGS = 510;
+
 // The program's settings section and file.
 LPCSTR SettingsSection();
 LPCSTR SettingsFile();

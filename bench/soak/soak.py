@@ -8,6 +8,7 @@
   copy-beside   a removable drive's clip copied beside user files with the same alias stem
   delete-replaced  Delete after a recorded copy was replaced by a user's file of its name
   copy-kill     kill -9 at random moments of a clip copy
+  settings      settings writes with ENOSPC and EIO: each dialog's OK on a failing disk
 
 Each campaign prints its figures and the trials that failed; the exit status is 1 when
 any trial failed. soak.sh builds the preloaded kill helper and the hash tool and calls
@@ -112,6 +113,7 @@ class Program:
         self.binary = os.path.abspath(args.binary)
         self.shim = os.path.abspath(args.shim)
         self.mkhash = os.path.abspath(args.mkhash)
+        self.faultshim = os.path.abspath(args.faultshim) if args.faultshim else ""
         self.work = args.work
         self.jobs = args.jobs
         self.rng = random.Random(args.seed)
@@ -893,11 +895,188 @@ def passwords(prog, trials):
     return ok
 
 
+# ---- settings writes on a failing disk ----------------------------------------------------
+
+# Screen points of the editor on 640 x 480: Setup's button, Setup's OK, the editor's OK
+# and Setup's Choose Backdrop button.
+SETUP = "click 443 399\nwait 300\n"
+SETUP_OK = "click 237 375\nwait 300\n"
+EDITOR_OK = "click 54 399\nwait 300\n"
+CHOOSE_BACKDROP = "click 495 260\nwait 300\n"
+OK = "key RETURN\nwait 300\n"  # a dialog's default button, or a box closed
+SET_PASSWORD = ("keydown MENU\nkey P\nkeyup MENU\nkeydown MENU\nkey S\nkeyup MENU\nwait 300\n"
+                "type secret\nkey TAB\ntype secret\n" + OK)
+# Each dialog that writes CONTROL.INI: the script up to its OK, that OK, what follows a
+# stored OK to end the editor with OK, and the keys the second (stored) OK must leave.
+SETTINGS_DIALOGS = {
+    "setup": (SETUP + "keydown MENU\nkey N\nkeyup MENU\nkeydown MENU\nkey O\nkeyup MENU\n",
+              OK, EDITOR_OK, {"NoSound": "1", "Overlap": "0", "PlayType": "1", "Interval": "10"}),
+    "backdrop": (SETUP + CHOOSE_BACKDROP + "key DOWN\nwait 100\n", OK,
+                 "key ESCAPE\nwait 300\n" + EDITOR_OK, {"Background": "1", "Tiled": "0"}),
+    "editor": ("", EDITOR_OK, "", {"PWProtected": "0"}),
+    "password": (SETUP + SET_PASSWORD[:-len(OK)], OK, SETUP_OK + EDITOR_OK, {"PWProtected": "1"}),
+}
+SETTINGS_CALLS = ["write", "fsync", "link", "rename"]
+SETTINGS_ERRORS = ["ENOSPC", "EIO"]
+
+
+def ini_value(text, section, key):
+    cur = None
+    for line in (text or b"").decode("latin-1").splitlines():
+        t = line.strip()
+        if t.startswith("["):
+            cur = t[1:].split("]")[0].strip().lower()
+        elif cur == section.lower() and "=" in t and t.split("=")[0].strip().lower() == key.lower():
+            return t.split("=", 1)[1].strip()
+    return None
+
+
+def settings_writes(prog, repeats):
+    """Every dialog that writes CONTROL.INI, with each failing call (write, fsync, link,
+    rename of the replacement) and ENOSPC or EIO, through the preloaded fault shim. A
+    trial runs the editor twice from the same folder: with the fault lasting, every OK
+    of the dialog must be answered by a box and leave the file byte for byte as it was;
+    with one failure only, the first OK gives one box and the second stores every key.
+    Protection without a password (PWProtected=1 and no hash) must never be in the file."""
+    if not prog.faultshim:
+        print("settings: no fault shim given")
+        return False
+    base = os.path.join(prog.work, "settings-base")
+    prog.install(base)
+    ini_rel = os.path.join("c", "WINDOWS", "CONTROL.INI")
+    set_ini(os.path.join(base, ini_rel), SECTION, "PlayType", "1")
+    set_ini(os.path.join(base, ini_rel), SECTION, "Background", "0")
+    old = read(os.path.join(base, ini_rel))
+    cases = [(d, c, e, r) for d in SETTINGS_DIALOGS for c in SETTINGS_CALLS
+             for e in SETTINGS_ERRORS for r in range(repeats)]
+
+    def env(call, error, count):
+        return {"LD_PRELOAD": prog.faultshim, "FAULT_NAME": "CONTROL.INI",
+                "FAULT_MARK": "[" + SECTION + "]", "FAULT_CALLS": call, "FAULT_ERRNO": error,
+                "FAULT_COUNT": str(count), "ASAN_OPTIONS": "verify_asan_link_order=0"}
+
+    def boxes(evs):
+        return [e for e in evs if e.get("ev") == "msgbox"
+                and "Can't write to control.ini" in e.get("text", "")]
+
+    def unprotected(text):
+        return (ini_value(text, SECTION, "PWProtected") not in (None, "0")
+                and not ini_value(text, "ScreenSaver", "Password"))
+
+    def trial(case):
+        dialog, call, error, rep = case
+        script, ok, out, want = SETTINGS_DIALOGS[dialog]
+        d = os.path.join(prog.work, f"settings-{dialog}-{call}-{error}-{rep}")
+        shutil.copytree(base, d)
+        # The fault lasts: two OKs, two boxes, then Cancel everywhere.
+        status1, _, evs = prog.run(d, AFTER_SPLASH + script + ok + OK + ok + OK +
+                                   "key ESCAPE\nwait 300\n" * 4, "/c",
+                                   env=env(call, error, -1), tag="lasting")
+        lasting = read(os.path.join(d, ini_rel))
+        r = {"boxes_lasting": len(boxes(evs)), "kept": lasting == old,
+             "unprotected": unprotected(lasting), "status1": status1}
+        # One failure: the second OK stores.
+        status2, _, evs = prog.run(d, AFTER_SPLASH + script + ok + OK + ok + out, "/c",
+                                   env=env(call, error, 1), tag="once")
+        now = read(os.path.join(d, ini_rel))
+        r["boxes_once"] = len(boxes(evs))
+        r["stored"] = all(ini_value(now, SECTION, k) == v for k, v in want.items())
+        if dialog == "password":
+            r["stored"] = r["stored"] and bool(ini_value(now, "ScreenSaver", "Password"))
+        r["unprotected"] = r["unprotected"] or unprotected(now)
+        r["status2"] = status2
+        for folder in (d, d + ".lasting", d + ".once"):
+            shutil.rmtree(folder, ignore_errors=True)
+        return case, r
+
+    results = prog.parallel(trial, cases)
+    full_ok = settings_on_a_full_disk(prog, base, ini_rel, unprotected, boxes)
+    bad = []
+    for dialog in SETTINGS_DIALOGS:
+        rs = [r for c, r in results if c[0] == dialog]
+        kept = sum(1 for r in rs if r["kept"])
+        once = sum(1 for r in rs if r["boxes_once"] == 1)
+        stored = sum(1 for r in rs if r["stored"] and r["status2"] == 0)
+        unprot = sum(1 for r in rs if r["unprotected"])
+        print(f"settings: {dialog}: {len(rs)} trials; failing OKs answered by a box: "
+              f"{sum(r['boxes_lasting'] for r in rs)} of {2 * len(rs)}; file kept whole and "
+              f"old: {kept}; one failure then stored at the next OK: {stored} (one box: {once});"
+              f" protection without a password: {unprot}")
+        bad += [(c, r) for c, r in results if c[0] == dialog and not (
+            r["boxes_lasting"] >= 2 and r["kept"] and r["boxes_once"] == 1 and r["stored"]
+            and r["status2"] == 0 and not r["unprotected"])]
+    for c, r in bad[:8]:
+        print(f"settings:   {c[0]} {c[1]} {c[2]}: {r}")
+    return not bad and full_ok
+
+
+def settings_on_a_full_disk(prog, base, ini_rel, unprotected, boxes):
+    """The same dialogs on a real full file system: the data folder's C:\\WINDOWS (where
+    CONTROL.INI lives) on a small tmpfs (root only), filled to the last byte. Every OK
+    must be answered by a box and leave the file as it was; once the filler is removed,
+    one OK stores every key."""
+    if os.geteuid() != 0:
+        print("settings: full disk: skipped (mounting a tmpfs needs root)")
+        return True
+    ok = True
+    for dialog, (script, ok_key, out, want) in SETTINGS_DIALOGS.items():
+        d = os.path.join(prog.work, f"settings-full-{dialog}")
+        shutil.copytree(base, d)
+        # The reel outside the full folder: the editor's OK saves it before its settings.
+        set_ini(os.path.join(d, ini_rel), SECTION, "ReelPath", "C:\\REEL.LST")
+        old = read(os.path.join(d, ini_rel))
+        windows = os.path.join(d, "c", "WINDOWS")
+        saved = windows + ".saved"
+        os.rename(windows, saved)
+        os.makedirs(windows)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", windows]).returncode:
+            print("settings: full disk: skipped (no tmpfs mount)")
+            return ok
+        try:
+            for name in os.listdir(saved):
+                src = os.path.join(saved, name)
+                (shutil.copytree if os.path.isdir(src) else shutil.copy2)(
+                    src, os.path.join(windows, name))
+            filler = os.path.join(windows, "FILLER")
+            fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o644)
+            try:
+                for size in (1 << 16, 512, 1):  # to the last byte
+                    try:
+                        while True:
+                            os.write(fd, b"\0" * size)
+                    except OSError:
+                        pass
+            finally:
+                os.close(fd)
+            status1, _, evs = prog.run(d, AFTER_SPLASH + script + ok_key + OK + ok_key + OK +
+                                       "key ESCAPE\nwait 300\n" * 4, "/c", tag="full")
+            lasting = read(os.path.join(d, ini_rel))
+            n_full = len(boxes(evs))
+            os.remove(filler)
+            status2, _, evs = prog.run(d, AFTER_SPLASH + script + ok_key + out, "/c", tag="room")
+            now = read(os.path.join(d, ini_rel))
+        finally:
+            subprocess.run(["umount", windows])
+        stored = all(ini_value(now, SECTION, k) == v for k, v in want.items())
+        if dialog == "password":
+            stored = stored and bool(ini_value(now, "ScreenSaver", "Password"))
+        good = (n_full >= 2 and lasting == old and not unprotected(lasting) and stored
+                and not boxes(evs) and status2 == 0)
+        print(f"settings: full disk, {dialog}: OKs answered by a box while full: {n_full} of 2; "
+              f"file kept: {lasting == old}; every key stored at the first OK once there was "
+              f"room: {stored}")
+        ok = ok and good
+        for folder in (d, d + ".full", d + ".room"):
+            shutil.rmtree(folder, ignore_errors=True)
+    return ok
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--binary", required=True)
     ap.add_argument("--shim", required=True)
     ap.add_argument("--mkhash", required=True)
+    ap.add_argument("--faultshim", default="", help="the fault shim (settings campaign)")
     ap.add_argument("--disc", default="", help="the sample disc folder (its clips are mutated too)")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--seed", type=int, default=20261220)
@@ -909,16 +1088,18 @@ def main():
                     help="trials of the copy-beside and delete-replaced campaigns")
     ap.add_argument("--copy-kills", type=int, default=40, help="kill trials of copy-kill")
     ap.add_argument("--copy-mb", type=int, default=42, help="size of copy-kill's clip (MB)")
+    ap.add_argument("--settings-repeats", type=int, default=3,
+                    help="trials of each dialog, failing call and error")
     ap.add_argument("--only", nargs="*", default=[],
                     choices=["reel-kill", "setup-kill", "clips", "passwords", "copy-beside",
-                             "delete-replaced", "copy-kill"])
+                             "delete-replaced", "copy-kill", "settings"])
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
     ap.add_argument("--save-clips", default="", help="copy the clips that held the reel here")
     args = ap.parse_args()
     args.work = tempfile.mkdtemp(prefix="vantle-soak-")
     prog = Program(args)
     wanted = args.only or ["reel-kill", "setup-kill", "clips", "passwords", "copy-beside",
-                           "delete-replaced", "copy-kill"]
+                           "delete-replaced", "copy-kill", "settings"]
     failed = []
     try:
         for name in wanted:
@@ -929,7 +1110,8 @@ def main():
                   "passwords": lambda: passwords(prog, args.passwords),
                   "copy-beside": lambda: copy_beside(prog, args.copies),
                   "delete-replaced": lambda: delete_replaced(prog, args.copies),
-                  "copy-kill": lambda: copy_kill(prog, args.copy_kills, args.copy_mb)}[name]()
+                  "copy-kill": lambda: copy_kill(prog, args.copy_kills, args.copy_mb),
+                  "settings": lambda: settings_writes(prog, args.settings_repeats)}[name]()
             print(f"{name}: {'PASS' if ok else 'FAIL'} ({time.monotonic() - start:.0f} s)")
             sys.stdout.flush()
             if not ok:

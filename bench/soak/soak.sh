@@ -17,7 +17,8 @@ trap 'rm -rf "$tools"' EXIT
 # A copy of the program, so that a rebuild during the run does not pull it away.
 cp "$build/app/vantle" "$tools/vantle"
 cc -O2 -shared -fPIC -o "$tools/killshim.so" "$here/killshim.c" -ldl -lpthread
+cc -O2 -shared -fPIC -o "$tools/faultshim.so" "$root/tests/support/faultshim.c" -ldl
 cc -O2 -o "$tools/mkhash" "$here/mkhash.c" $(pkg-config --cflags --libs libsodium)
 echo "soak of $build/app/vantle ($(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?')), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs"
 python3 "$here/soak.py" --binary "$tools/vantle" --shim "$tools/killshim.so" \
-  --mkhash "$tools/mkhash" --disc "$build/sampledisc" "$@"
+  --mkhash "$tools/mkhash" --faultshim "$tools/faultshim.so" --disc "$build/sampledisc" "$@"

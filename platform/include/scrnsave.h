@@ -64,6 +64,7 @@ inline constexpr const char* kConfigureDialogExport = "SCREENSAVERCONFIGUREDIALO
 #define IDS_APPNAME 1007     // the settings section, also the help message's name
 #define IDS_NOHELPMEMORY 1008
 #define IDS_HELPFILE 1009
+#define IDS_CANTSTOREPW 1010  // Set Password could not write the hash
 #define IDS_NOHELP 3002       // "No Help Available"
 #define IDS_DEFAULTSAVER 3003 // "Default Screen Saver"
 
@@ -143,8 +144,16 @@ int run_module(const char* command_line);
 bool password_is_set();
 // True when `typed` (cp1252, any case) matches the stored hash.
 bool password_matches(const char* typed);
-// Stores the hash of `password` ("" removes the password). False when it cannot.
+// Stores the hash of `password` ("" removes the password) and writes it to the disk at
+// once. False when it cannot: the stored value is then the one the file held before.
 bool store_password(const char* password);
+// True when the last attempt to store a password failed and none has been stored since.
+bool password_store_failed();
+
+// Hack mode: the saver draws into a window another program owns (a screen-saver daemon's),
+// which also does the locking and the asking for passwords. Only that program ends the
+// saver, by a signal, and no other program shares the process's settings with it.
+bool hack_mode();
 
 // Draws an owner-drawn push button plainly: a light-gray face with a bevel, its caption,
 // pressed, disabled and focus looks. For dialogs whose buttons have no pictures of

@@ -45,6 +45,9 @@ struct IniFile {
 
 std::map<std::string, IniFile> g_cache;
 std::set<std::string> g_dirty; // host paths of the cache entries waiting to be written
+// A write refused since the last flush (its folder cannot be written): the flush that
+// follows reports it, so that the command which wrote learns of it.
+bool g_write_refused = false;
 
 FileStamp stamp_of(const std::string& host_path) {
     FileStamp s;
@@ -220,6 +223,7 @@ bool save(const std::string& host_path, IniFile& f) {
     if (::access(slash == std::string::npos ? "." : host_path.substr(0, slash).c_str(), W_OK) !=
         0) {
         g_cache.erase(host_path);
+        g_write_refused = true;
         return false;
     }
     f.dirty = true;
@@ -359,7 +363,8 @@ void forget_profile_paths() {
 }
 
 bool flush_profiles() {
-    bool ok = true;
+    bool ok = !g_write_refused;
+    g_write_refused = false;
     while (!g_dirty.empty()) {
         const std::string path = *g_dirty.begin();
         g_dirty.erase(g_dirty.begin());

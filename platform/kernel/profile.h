@@ -21,8 +21,9 @@ std::optional<std::string> read_profile(std::string_view section, std::string_vi
 bool write_profile(const char* section, const char* key, const char* value, const char* file,
                    std::string_view traced_name, bool traced = true);
 
-// Writes every profile change still waiting in the cache; true when all reached the disk.
-// Runs by itself whenever the program waits for input and when the run ends.
+// Writes every profile change still waiting in the cache; true when all reached the disk
+// and no write was refused since the last flush (a folder that cannot be written). Runs
+// by itself whenever the program waits for input and when the run ends.
 bool flush_profiles();
 
 } // namespace kernel

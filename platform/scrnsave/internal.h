@@ -16,10 +16,6 @@ void reset_saver_state(POINT ptStart);
 // so that the saver goes on to its next one.
 void catch_signals();
 
-// Hack mode: the saver draws into a window another program owns, which also does the
-// locking and the asking for passwords. Only that program ends the saver, by a signal.
-bool hack_mode();
-
 // Registers a plain dialog class under a template's class name when no one has
 // registered that class yet (the program registers its own dialog windows).
 void ensure_dialog_class(LPCSTR lpszClassName, UINT style);

@@ -42,6 +42,17 @@ std::string folded(const char* typed) {
     return s;
 }
 
+bool g_store_failed = false;
+
+// Writes the value and sends it to the disk now: a password that the dialog reports as
+// set is in the file, never only in the profile cache.
+bool write_stored(LPCSTR value) {
+    const bool ok = WritePrivateProfileString(section(), key(), value, file()) != 0 &&
+                    WritePrivateProfileString(nullptr, nullptr, nullptr, file()) != 0;
+    g_store_failed = !ok;
+    return ok;
+}
+
 std::string stored() {
     char buffer[kStoredLength] = {};
     GetPrivateProfileString(section(), key(), "", buffer, sizeof buffer, file());
@@ -73,18 +84,28 @@ bool password_matches(const char* typed) {
 
 bool store_password(const char* password) {
     if (!password || password[0] == '\0')
-        return WritePrivateProfileString(section(), key(), "", file()) != 0;
-    if (!sodium_ready())
+        return write_stored("");
+    if (!sodium_ready()) {
+        g_store_failed = true;
         return false;
+    }
     std::string clear = folded(password);
     char hash[kStoredLength] = {};
     const int rc = crypto_pwhash_argon2id_str(hash, clear.data(), clear.size(),
                                               crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                               crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(clear.data(), clear.size());
-    if (rc != 0)
+    if (rc != 0) {
+        g_store_failed = true;
         return false;
-    return WritePrivateProfileString(section(), key(), hash, file()) != 0;
+    }
+    const bool ok = write_stored(hash);
+    sodium_memzero(hash, sizeof hash);
+    return ok;
+}
+
+bool password_store_failed() {
+    return g_store_failed;
 }
 
 } // namespace scrnsave

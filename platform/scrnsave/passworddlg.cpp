@@ -239,7 +239,16 @@ BOOL DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 focus_field(hDlg, IDD_NEW_PASSWORD);
                 return TRUE;
             }
-            scrnsave::store_password(typedNew.text);
+            if (!scrnsave::store_password(typedNew.text)) {
+                // Nothing is set: the box says so and the dialog stays as the user left
+                // it, so that OK can be tried again once the disk has room.
+                char szText[BUFFLEN];
+                if (LoadString(hMainInstance, IDS_CANTSTOREPW, szText, sizeof szText) <= 0)
+                    lstrcpyn(szText, "Error: Can't write to control.ini.", sizeof szText);
+                MessageBox(hDlg, szText, szChangePW, MB_OK | MB_ICONEXCLAMATION);
+                focus_field(hDlg, IDD_NEW_PASSWORD);
+                return TRUE;
+            }
             EndDialog(hDlg, 1);
             return TRUE;
         }

@@ -57,10 +57,6 @@ void reset_saver_state(POINT ptStart) {
     g_saver.bHaveStart = true;
 }
 
-bool hack_mode() {
-    return host::options().hack;
-}
-
 void catch_signals() {
     auto end = [] {
         if (hMainWindow != 0 && IsWindow(hMainWindow)) {

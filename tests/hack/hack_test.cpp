@@ -91,4 +91,21 @@ TEST(ProgramEnd, TheSaverEndingPutsBackTheVideoSetting) {
         << "before the host's exit";
 }
 
+// A hack leaves the user's video setting as it found it: the daemon's SIGTERM ends it
+// at once, with no shut-down that could put back a value it had changed.
+TEST(Hack, SigtermLeavesTheUsersVideoSetting) {
+    Installed home;
+    home.set("WIN.INI", "MCIAVI", "DefaultVideo", "Overlay");
+    const std::string events = script(home.dir, "wait 30000\n");
+    vtest::Child hack({VANTLE_EXE, "--realtime", "--data", home.data, "--events", events, "--trace",
+                       home.trace, "--root"});
+    ASSERT_TRUE(wait_for(home.trace, kMciOpen, 10s)) << read(home.trace);
+    std::this_thread::sleep_for(500ms); // the program has waited for input since
+    ASSERT_EQ(::kill(hack.pid(), SIGTERM), 0);
+    EXPECT_EQ(hack.wait_exit(5s), 0);
+    EXPECT_NE(home.win_ini().find("DefaultVideo=Overlay"), std::string::npos) << home.win_ini();
+    EXPECT_EQ(read(home.trace).find("\"key\":\"DefaultVideo\""), std::string::npos)
+        << read(home.trace);
+}
+
 } // namespace

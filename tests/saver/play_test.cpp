@@ -1,6 +1,8 @@
 // The play loop seen from outside: which clips play in what order, where they play,
 // what the screen shows behind them, and that input ends the saver in every case.
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <set>
 
 #include "encoder.h"
@@ -361,6 +363,48 @@ TEST(Screen, ATiledPictureRepeatsOverTheScreen) {
         }
     EXPECT_EQ(tiles, visible);
     EXPECT_GT(visible, 200);
+}
+
+// A picture may store its rows from the top (a negative height in its header): it is
+// placed and tiled by its number of rows, upright, as the same picture stored bottom-up.
+TEST(Screen, ATopDownPictureIsCentredAndTiledByItsRows) {
+    for (const bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled ? "tiled" : "centred");
+        Saver s;
+        // 64 x 48: the top half yellow, the bottom half blue.
+        std::vector<uint32_t> px(64 * 48, 0x0000FF);
+        std::fill(px.begin(), px.begin() + 64 * 24, 0xFFFF00);
+        ASSERT_TRUE(sampledisc::write_bmp24(s.c("TOPDOWN.BMP").string(), 64, 48, px.data()));
+        // The same picture stored from the top: rows reversed, the height negated.
+        std::string bmp = s.read(s.c("TOPDOWN.BMP"));
+        const size_t row = 64 * 3, bits = 54;
+        std::string flipped = bmp.substr(0, bits);
+        for (int y = 47; y >= 0; --y)
+            flipped += bmp.substr(bits + y * row, row);
+        const int32_t height = -48;
+        std::memcpy(&flipped[22], &height, 4);
+        std::ofstream(s.c("TOPDOWN.BMP"), std::ios::binary | std::ios::trunc) << flipped;
+        s.settings({"PlayType=2", "Background=4", "BackgroundPath=C:\\TOPDOWN.BMP",
+                    std::string("Tiled=") + (tiled ? "1" : "0"), "BackgroundX=320",
+                    "BackgroundY=240", "Random=0"});
+        s.reel({kRedClip});
+        s.saver("wait 1500\nshot a.png\nmove 10 10\nwait 100\n");
+        const Shot a = s.shot("a.png");
+        ASSERT_TRUE(a.ok);
+        if (!tiled) {
+            // Centred: ((640 - 64) / 2, (480 - 48) / 2), the yellow half on top.
+            EXPECT_EQ(a.box_of(0xFFFF00), (Box{288, 216, 352, 240}));
+            EXPECT_TRUE(a.is(300, 250, 0x0000FF));
+            EXPECT_TRUE(a.is(300, 270, 0x000000));
+        } else {
+            int tiles = 0;
+            for (int y = 0; y + 48 <= 200; y += 48) // above the clip
+                for (int x = 0; x + 64 <= 640; x += 64)
+                    tiles += a.is(x + 2, y + 2, 0xFFFF00) && a.is(x + 60, y + 22, 0xFFFF00) &&
+                             a.is(x + 2, y + 26, 0x0000FF) && a.is(x + 60, y + 46, 0x0000FF);
+            EXPECT_EQ(tiles, 10 * 4);
+        }
+    }
 }
 
 TEST(Screen, FullScreenClipsAlwaysPlayOnTopOfTheLastClipsFrame) {

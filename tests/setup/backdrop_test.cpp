@@ -5,6 +5,7 @@
 #include <scrnsave.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -143,6 +144,36 @@ TEST_F(Preview, TiledPictureCoversThePreviewAndCentredOneDoesNot) {
     EXPECT_FALSE(preview->m_dib.IsValid());
     EXPECT_EQ(client_px(*preview, 150, 120), kBlack);
     EXPECT_TRUE(frame().IsWindowVisible());
+}
+
+// A picture stored from the top (negative height) is scaled by its rows, upright: a
+// screen-sized one fills the preview, its top half on top.
+TEST_F(Preview, TopDownPictureIsScaledByItsRows) {
+    constexpr uint32_t kYellow = 0xFFFF00, kBlue = 0x0000FF;
+    const std::string dos = write_bmp("PICS/TOPDOWN.BMP", 640, 480, kBlue);
+    const std::string host = data_dir() + "/c/PICS/TOPDOWN.BMP";
+    std::string bmp;
+    {
+        std::ifstream in(host, std::ios::binary);
+        bmp.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(bmp.size(), 54u + 640 * 3 * 480);
+    // Stored from the top, the first 240 rows yellow.
+    const int32_t height = -480;
+    std::memcpy(&bmp[22], &height, 4);
+    for (size_t i = 0; i < 640u * 240; ++i) {
+        bmp[54 + i * 3] = 0;
+        bmp[54 + i * 3 + 1] = static_cast<char>(0xFF);
+        bmp[54 + i * 3 + 2] = static_cast<char>(0xFF);
+    }
+    std::ofstream(host, std::ios::binary | std::ios::trunc) << bmp;
+    make(640, 480);
+    preview->LoadPicture(dos.c_str(), FALSE, 300, 300, FALSE);
+    pump();
+    for (CPoint pt : {CPoint(0, 0), CPoint(223, 80)})
+        EXPECT_EQ(client_px(*preview, pt.x, pt.y), kYellow) << pt.x << "," << pt.y;
+    for (CPoint pt : {CPoint(0, 175), CPoint(223, 95)})
+        EXPECT_EQ(client_px(*preview, pt.x, pt.y), kBlue) << pt.x << "," << pt.y;
 }
 
 TEST_F(Preview, DragMovesTheFrameToTheReleasePointAndStaysInside) {
