@@ -202,7 +202,9 @@ CBrush* CFilmStrip::GetSelectionBrush(CBrush& brSolid) {
 }
 
 void CFilmStrip::DrawCaption(CDC* pDC, CMovie* pClip, CPoint pt) {
-    if (pClip == nullptr || pClip->m_lpszPath == nullptr) {
+    // A clip without a picture has its name in the placeholder box already.
+    if (pClip == nullptr || pClip->m_lpszPath == nullptr || pClip->m_pPicture == nullptr ||
+        !pClip->m_pPicture->IsValid()) {
         return;
     }
     static CFont s_font; // one for every strip, made at the first caption

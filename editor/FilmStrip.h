@@ -142,7 +142,8 @@ protected:
     // through EnsureVisible.
     void SelectOrScrollTo(int nIndex);
     // Draws the clip's name in a band across the bottom of its picture at pt (white on
-    // black, shortened with an ellipsis to fit).
+    // black, shortened with an ellipsis to fit); nothing over a placeholder, which shows
+    // the name itself.
     static void DrawCaption(CDC* pDC, CMovie* pClip, CPoint pt);
     // Sends a notification code to the parent.
     void Notify(UINT nCode);

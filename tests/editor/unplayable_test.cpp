@@ -37,12 +37,12 @@ TEST(Unplayable, ItsNameStaysInItsCellAndViewAndInsertSaySo) {
     else
         other.right = red.left - 2;
     other.top = red.top;
-    other.bottom = red.bottom;
+    other.bottom = red.top + 75; // the picture's last rows lie under its name band
     const Box name = BoxIn(library, 0x000000,
                            Box{other.left + 2, other.top + 2, other.right - 2, other.bottom - 2});
     ASSERT_FALSE(name.empty()) << "the name is drawn";
     EXPECT_GT(name.top - red.top, 20) << name;
-    EXPECT_GT(red.bottom - name.bottom, 20) << name;
+    EXPECT_GT(red.top + 75 - name.bottom, 20) << name;
 
     // Its cell clicked, then View (V) and Insert: each says the clip cannot be played,
     // no Previewer opens, and OK saves a reel without it.
