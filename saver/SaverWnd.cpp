@@ -111,6 +111,14 @@ CSaverWnd::CSaverWnd() {
     CreatePlayers();
     g_hMouseRedirect =
         SetWindowsHookEx(WH_GETMESSAGE, RedirectChildMouse, AfxGetInstanceHandle(), 0);
+
+    // The ticks only guard against a password dialog opened in the first second; where
+    // none can come up (a hack, or no password), the first clip starts at once instead
+    // of after a black second.
+    if (!scrnsave::asks_password()) {
+        m_bStartPending = FALSE;
+        ::PostMessage(m_hWnd, WM_STARTPLAY, 0, 0);
+    }
 }
 
 CSaverWnd::~CSaverWnd() {
@@ -344,6 +352,8 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
             if (PumpMessages())
                 break;
             if (++nIdle >= pList->GetCount() && !m_bStop) {
+                // No first frame is coming: the screen as it is shows now.
+                GdiFlush();
                 WaitMessage();
                 nIdle = 0;
             }
@@ -352,6 +362,8 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
         }
     }
 
+    // An empty list played nothing: the black screen shows without waiting for a frame.
+    GdiFlush();
     m_bStop = FALSE;
     delete pList;
     return 0;

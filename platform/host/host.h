@@ -114,6 +114,13 @@ void mark_dirty(int left, int top, int right, int bottom);
 // platform when a video frame lands; waiting for input presents by itself.
 void present();
 
+// Holds the presentations the host makes by itself (when the program waits for input,
+// and the 16 ms refresh while it is busy) until the next present() (a video frame
+// landing), the first input event taken, or `max_ms` from now, whichever comes first;
+// so that a screen being built for its first picture (a backdrop whose clip is still
+// opening) appears whole, together with that picture.
+void hold_presentation(uint32_t max_ms);
+
 // ---- Pictures the display scales ----------------------------------------------------
 //
 // Where the display's renderer is a GPU, a clip's frames can go to it at their own size

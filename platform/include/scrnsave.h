@@ -145,6 +145,10 @@ bool password_is_set();
 bool password_matches(const char* typed);
 // Stores the hash of `password` ("" removes the password). False when it cannot.
 bool store_password(const char* password);
+// True when ending the saver would ask for the password now: not a hack (its owner
+// asks), the module's protection flag set, and a password stored. Without it no
+// password dialog can come up over the saver.
+bool asks_password();
 
 // Draws an owner-drawn push button plainly: a light-gray face with a bevel, its caption,
 // pressed, disabled and focus looks. For dialogs whose buttons have no pictures of

@@ -77,7 +77,8 @@ TEST(DamagedClip, APictureDueLongAfterTheOneBeforeEndsTheClip) {
                               .c_str()),
               0);
     s.reel({"C:\\CLIPS\\JUMP.MKV", "C:\\CLIPS\\RED.AVI"});
-    s.saver("wait 6000\nshot a.png\nmove 10 10\nwait 100\n");
+    // From the start: the damaged clip until its jump (1.5 s), then a second of red.
+    s.saver("wait 4500\nshot a.png\nmove 10 10\nwait 100\n");
     const std::vector<std::string> got = s.opened();
     const std::vector<long> at = s.opened_at();
     ASSERT_GE(got.size(), 2u) << s.trace_text;

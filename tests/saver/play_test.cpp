@@ -201,7 +201,7 @@ TEST(Placement, TheClipGoesWhereTheSettingsSay) {
         // The wallpaper is the desktop's own setting.
         s.set_ini("WINDOWS/WIN.INI", "Desktop", "Wallpaper=C:\\VANTLE\\TV.BMP");
         s.reel({kMagentaClip});
-        s.saver("wait 1500\nshot a.png\nwait 1000\nshot b.png\nmove 10 10\nwait 100\n");
+        s.saver("wait 500\nshot a.png\nwait 1000\nshot b.png\nmove 10 10\nwait 100\n");
         const Shot a = s.shot("a.png");
         ASSERT_TRUE(a.ok);
         const Box got = a.box_of(kMagenta);
@@ -239,8 +239,9 @@ int Uncovered(const Box& b, const std::vector<Box>& over) {
 // Clips at random places on the black screen, one a second, a screenshot while each
 // plays. Without Overlap only the clip that plays is on the screen; with it the last
 // frames of the earlier clips stay where they played, under the later ones, until the
-// first clip that starts after more than Interval ticks clears the screen (the fourth
-// clip, with a 2-second interval: see the alternating backdrop below).
+// first clip that starts after more than Interval ticks clears the screen (the fifth
+// clip, with a 2-second interval: the first starts at once, and each starts just before
+// the tick of its second).
 TEST(Screen, OverlapKeepsEarlierClipsUntilTheIntervalClearsTheScreen) {
     const uint32_t colours[] = {kRed, kGreen, kBlue, kMagenta, kRed};
     struct Case {
@@ -249,14 +250,14 @@ TEST(Screen, OverlapKeepsEarlierClipsUntilTheIntervalClearsTheScreen) {
     };
     const Case cases[] = {
         {"Overlap=0", {0, 1, 2, 3, 4}},
-        {"Overlap=1", {0, 0, 0, 3, 3}},
+        {"Overlap=1", {0, 0, 0, 0, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.overlap);
         Saver s;
         s.settings({"PlayType=0", "Random=0", "RandomPlacement=1", "Interval=2", c.overlap});
         s.reel({kRedClip, kGreenClip, kBlueClip, kMagentaClip});
-        std::string script = "wait 1500\nshot s0.png\n";
+        std::string script = "wait 500\nshot s0.png\n";
         for (int i = 1; i < 5; ++i)
             script += "wait 1000\nshot s" + std::to_string(i) + ".png\n";
         s.saver(script + "move 10 10\nwait 100\n");
@@ -293,7 +294,7 @@ TEST(Screen, WithoutOverlapTheClearRemovesAnAviClipThatAnMpegClipFollows) {
     Saver s;
     s.settings({"PlayType=0", "Random=0", "RandomPlacement=1", "Overlap=0"});
     s.reel({kRedClip, "C:\\CLIPS\\GREEN.MPG", "C:\\CLIPS\\BLUE.MPG"});
-    s.saver("wait 1500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
+    s.saver("wait 500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
             "move 10 10\nwait 100\n");
     const uint32_t colours[] = {kRed, kGreen, kBlue};
     for (int i = 0; i < 3; ++i) {
@@ -327,8 +328,9 @@ TEST(Screen, AlternatingBackdropChangesAtTheInterval) {
         phases += s.shot("s" + std::to_string(t) + ".png").at(kCurtainX, kCurtainY) ? 'B' : '-';
     const std::vector<long> at = s.opened_at();
     ASSERT_GE(at.size(), 8u);
-    // Clips start once a second, each just before that second's tick: the counter is
-    // above 2 at the fourth clip, then again three clips after each change.
+    // Clips start once a second from the start, each just before that second's tick:
+    // the counter is above 2 at the fifth clip (4 s), then again three clips after each
+    // change.
     EXPECT_EQ(phases, "BBB---BB") << s.trace_text;
 }
 
@@ -369,7 +371,7 @@ TEST(Screen, FullScreenClipsAlwaysPlayOnTopOfTheLastClipsFrame) {
     // saver window itself, and the AVI clip after them in a window of its own again.
     s.settings({"FullScreen=1", "Random=0"});
     s.reel({kRedClip, "C:\\CLIPS\\GREEN.MPG", "C:\\CLIPS\\BLUE.MPG", kMagentaClip});
-    s.saver("wait 1500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
+    s.saver("wait 500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
             "wait 1000\nshot s3.png\nmove 10 10\nwait 100\n");
     const uint32_t colours[] = {kRed, kGreen, kBlue, kMagenta};
     for (int i = 0; i < 4; ++i) {
