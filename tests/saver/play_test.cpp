@@ -58,6 +58,83 @@ TEST(PlayOrder, RandomOrderDrawsEachClipFromTheWholeReel) {
     EXPECT_FALSE(cyclic) << "random choices repeat the reel order";
 }
 
+// Shuffle: each round of the list is every clip once, in an order of its own, and a
+// round never starts with the clip that ended the one before.
+TEST(PlayOrder, ShuffleShowsEveryClipOnceBeforeAnyRepeats) {
+    Saver s;
+    std::vector<std::string> reel;
+    const uint32_t colours[] = {kRed, kGreen, kBlue, kMagenta};
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "CLIPS/C" + std::to_string(i) + ".AVI";
+        std::string error;
+        ASSERT_TRUE(sampledisc::encode_clip(
+            sampledisc::solid_clip(s.c(name).string(), sampledisc::Container::Avi, 32, 24, 10, 5,
+                                   [&](int) { return colours[i % 4]; }),
+            &error))
+            << error;
+        reel.push_back("C:\\CLIPS\\C" + std::to_string(i) + ".AVI");
+    }
+    s.settings({"PlayType=0", "Random=1", "Shuffle=1"});
+    s.reel(reel);
+    s.saver("wait 15500\nmove 10 10\nwait 100\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const std::vector<std::string> got = upper(s.opened());
+    ASSERT_GE(got.size(), 30u) << s.trace_text;
+    const std::set<std::string> all(reel.begin(), reel.end());
+    std::vector<std::vector<std::string>> rounds;
+    for (size_t r = 0; r < 3; ++r) {
+        rounds.emplace_back(got.begin() + r * 10, got.begin() + (r + 1) * 10);
+        EXPECT_EQ(std::set<std::string>(rounds[r].begin(), rounds[r].end()), all) << "round " << r;
+    }
+    EXPECT_NE(rounds[0], rounds[1]);
+    EXPECT_NE(rounds[1], rounds[2]);
+    EXPECT_NE(rounds[0], reel) << "not the reel's order";
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_NE(got[i], got[i - 1]) << "the same clip twice running at " << i;
+}
+
+// With a longest time per clip, a clip longer than it plays a part of that length from a
+// random point past its start; a shorter one plays whole. The trace gives each play's
+// part in milliseconds.
+TEST(PlayLength, ALongClipPlaysAPartOfTheLongestTime) {
+    Saver s;
+    std::string error;
+    ASSERT_TRUE(sampledisc::encode_clip(sampledisc::solid_clip(s.c("CLIPS/MINUTE.AVI").string(),
+                                                               sampledisc::Container::Avi, 32, 24,
+                                                               2, 120, [](int) { return kBlue; }),
+                                        &error))
+        << error;
+    s.settings({"PlayType=0", "Random=0", "MaxClipTime=5"});
+    s.reel({"C:\\CLIPS\\MINUTE.AVI", kRedClip});
+    s.saver("wait 12500\nmove 10 10\nwait 100\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const std::vector<std::string> got = upper(s.opened());
+    const std::vector<long> at = s.opened_at();
+    ASSERT_GE(got.size(), 4u) << s.trace_text;
+    EXPECT_EQ(got[0], "C:\\CLIPS\\MINUTE.AVI");
+    EXPECT_GE(at[1] - at[0], 5000) << "five seconds of the long clip";
+    EXPECT_LT(at[1] - at[0], 5200);
+    EXPECT_LT(at[2] - at[1], 1200) << "the short clip whole, not held to five seconds";
+    // Each clip's last play (after its first frame) gives the part.
+    std::vector<std::pair<long, long>> parts; // from, to; -1: none given
+    for (const shell_test::Event& e : s.of("mci"))
+        if (e.num("command") == 0x0806 && e.line.find("\"from\":") != std::string::npos) {
+            const bool to = e.line.find("\"to\":") != std::string::npos;
+            if (to && e.num("to") == e.num("from"))
+                continue; // the first frame, shown before the play
+            parts.emplace_back(e.num("from"), to ? e.num("to") : -1);
+        }
+    ASSERT_GE(parts.size(), 3u) << s.trace_text;
+    for (size_t i : {size_t(0), size_t(2)}) {
+        SCOPED_TRACE("long clip, play " + std::to_string(i));
+        EXPECT_GT(parts[i].first, 0) << "past its start";
+        EXPECT_EQ(parts[i].second - parts[i].first, 5000);
+        EXPECT_LE(parts[i].second, 60000);
+    }
+    EXPECT_NE(parts[0].first, parts[2].first) << "a new point each time";
+    EXPECT_EQ(parts[1], (std::pair<long, long>{0, -1})) << "the short clip from 0 to its end";
+}
+
 // A reel that yields no clips gives way to the library, without a message.
 TEST(PlayOrder, EmptyDamagedOrMissingReelPlaysTheLibrary) {
     const std::string empty =
