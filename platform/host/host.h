@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -55,6 +56,10 @@ struct Options {
     unsigned long hack_window = 0; // its X id; 0: the root window of the default screen
     bool own_window = false;       // -window: the hack conventions' "a window of its own"
     bool sound = false;            // --sound: sound in hack mode, which is silent otherwise
+    // Keys of the module's own settings section that this run's switches set (--sound,
+    // --no-sound, --full-screen, --keep-aspect, --clip-time, --shuffle...), in
+    // command-line order (a later one wins). Read, never written.
+    std::vector<std::pair<std::string, std::string>> settings;
 };
 
 // Parses argv. On --help prints the options and returns std::nullopt with *exit_status 0;

@@ -149,6 +149,10 @@ bool store_password(const char* password);
 // asks), the module's protection flag set, and a password stored. Without it no
 // password dialog can come up over the saver.
 bool asks_password();
+// The value the host's command line gives a key of the module's settings section for
+// this run (--full-screen, --clip-time...; the last one given wins), or null. Only in
+// saver mode: a configuration shows and writes the file's values.
+const char* run_setting(const char* key);
 
 // Draws an owner-drawn push button plainly: a light-gray face with a bevel, its caption,
 // pressed, disabled and focus looks. For dialogs whose buttons have no pictures of

@@ -76,6 +76,7 @@ private:
 };
 
 int run_saver() {
+    enter_saver_mode();
     // A daemon runs one saver per monitor, each on its own screen and window: neither
     // the lock nor the window check applies to them.
     std::optional<SaverLock> lock;

@@ -20,6 +20,9 @@ void catch_signals();
 // locking and the asking for passwords. Only that program ends the saver, by a signal.
 bool hack_mode();
 
+// From here on run_setting gives the switches' settings (saver mode only).
+void enter_saver_mode();
+
 // Registers a plain dialog class under a template's class name when no one has
 // registered that class yet (the program registers its own dialog windows).
 void ensure_dialog_class(LPCSTR lpszClassName, UINT style);

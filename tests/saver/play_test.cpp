@@ -93,10 +93,25 @@ TEST(PlayOrder, ShuffleShowsEveryClipOnceBeforeAnyRepeats) {
         EXPECT_NE(got[i], got[i - 1]) << "the same clip twice running at " << i;
 }
 
-// With a longest time per clip, a clip longer than it plays a part of that length from a
-// random point past its start; a shorter one plays whole. The trace gives each play's
-// part in milliseconds.
+void ExpectAPartOfFiveSeconds(const std::string& setting, const std::vector<std::string>& options);
+
+// With a longest time per clip (the setting, or the switch over a setting of none), a
+// clip longer than it plays a part of that length from a random point past its start; a
+// shorter one plays whole. The trace gives each play's part in milliseconds.
 TEST(PlayLength, ALongClipPlaysAPartOfTheLongestTime) {
+    struct Case {
+        const char* name;
+        std::string setting;
+        std::vector<std::string> options;
+    };
+    for (const Case& c : {Case{"setting", "MaxClipTime=5", {}},
+                          Case{"switch", "MaxClipTime=0", {"--clip-time", "5"}}}) {
+        SCOPED_TRACE(c.name);
+        ExpectAPartOfFiveSeconds(c.setting, c.options);
+    }
+}
+
+void ExpectAPartOfFiveSeconds(const std::string& setting, const std::vector<std::string>& options) {
     Saver s;
     std::string error;
     ASSERT_TRUE(sampledisc::encode_clip(sampledisc::solid_clip(s.c("CLIPS/MINUTE.AVI").string(),
@@ -104,9 +119,9 @@ TEST(PlayLength, ALongClipPlaysAPartOfTheLongestTime) {
                                                                2, 120, [](int) { return kBlue; }),
                                         &error))
         << error;
-    s.settings({"PlayType=0", "Random=0", "MaxClipTime=5"});
+    s.settings({"PlayType=0", "Random=0", setting});
     s.reel({"C:\\CLIPS\\MINUTE.AVI", kRedClip});
-    s.saver("wait 12500\nmove 10 10\nwait 100\n");
+    s.saver("wait 12500\nmove 10 10\nwait 100\n", options);
     EXPECT_EQ(s.result.status, 0) << s.result.err;
     const std::vector<std::string> got = upper(s.opened());
     const std::vector<long> at = s.opened_at();
@@ -459,6 +474,21 @@ TEST(Screen, FullScreenClipsAlwaysPlayOnTopOfTheLastClipsFrame) {
         shot.box_of(colours[i], &n);
         EXPECT_GT(n, 640 * 440) << "the clip that plays fills the screen";
     }
+}
+
+// A switch overrides the file's setting for the run, and is not written to it.
+TEST(Screen, TheFullScreenSwitchOverridesTheSettingForTheRun) {
+    Saver s;
+    s.settings({"FullScreen=0", "PlayType=0", "Random=0"});
+    s.reel({kMagentaClip});
+    s.saver("wait 500\nshot a.png\nmove 10 10\nwait 100\n", {"--full-screen"});
+    int n = 0;
+    s.shot("a.png").box_of(kMagenta, &n);
+    EXPECT_GT(n, 600 * 440) << "across the screen";
+    EXPECT_NE(s.read(s.c("WINDOWS/CONTROL.INI")).find("FullScreen=0"), std::string::npos);
+    s.saver("wait 500\nshot b.png\nmove 10 10\nwait 100\n");
+    s.shot("b.png").box_of(kMagenta, &n);
+    EXPECT_EQ(n, 320 * 240) << "the next run plays in the standard frame again";
 }
 
 } // namespace
