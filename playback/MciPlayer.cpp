@@ -15,9 +15,12 @@ namespace player_mci {
 void SetWindow(UINT wDeviceID, HWND hWnd) {
     MCI_ANIM_WINDOW_PARMS p{};
     p.hWnd = hWnd;
-    // KeepAspect 0 gives the classic stretch over the whole window.
-    const DWORD dwFit =
-        GetSettingUInt("KeepAspect", 1) ? MCI_ANIM_WINDOW_KEEP_ASPECT : MCI_ANIM_WINDOW_FILL;
+    // KeepAspect 0 gives the classic stretch over the whole window, 2 fills it with the
+    // picture cropped to the window's proportions.
+    const UINT nAspect = GetSettingUInt("KeepAspect", 1);
+    const DWORD dwFit = nAspect == 0   ? MCI_ANIM_WINDOW_FILL
+                        : nAspect == 2 ? MCI_ANIM_WINDOW_CROP
+                                       : MCI_ANIM_WINDOW_KEEP_ASPECT;
     ::mciSendCommand(wDeviceID, MCI_WINDOW,
                      MCI_WAIT | MCI_ANIM_WINDOW_HWND | MCI_ANIM_WINDOW_ENABLE_STRETCH | dwFit,
                      reinterpret_cast<DWORD_PTR>(&p));
