@@ -94,7 +94,8 @@ void CAviPlayer::Play(BOOL bFixedSize, BOOL bNoSound, BOOL bFullScreen, CWnd* pP
     if (m_pWnd->GetSafeHwnd()) {
         m_pWnd->ShowWindow(SW_SHOWNORMAL);
     }
-    player_mci::PlayFromStart(m_wClipID, TRUE); // the first frame, under the old window
+    const player_mci::PlayPart part = player_mci::ChoosePart(m_wClipID);
+    player_mci::PlayPartOf(m_wClipID, part, TRUE); // the first frame, under the old window
     if (m_pPrevWnd) {
         delete m_pPrevWnd;
         m_pPrevWnd = nullptr;
@@ -102,7 +103,7 @@ void CAviPlayer::Play(BOOL bFixedSize, BOOL bNoSound, BOOL bFullScreen, CWnd* pP
     if (m_pWnd->GetSafeHwnd()) {
         m_pWnd->BringWindowToTop();
     }
-    player_mci::PlayFromStart(m_wClipID, FALSE);
+    player_mci::PlayPartOf(m_wClipID, part, FALSE);
     player_mci::SendSimple(m_wClipID, MCI_CLOSE);
     m_wClipID = 0;
     player_mci::FreeYield(m_lpfnYield);

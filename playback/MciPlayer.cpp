@@ -15,9 +15,12 @@ namespace player_mci {
 void SetWindow(UINT wDeviceID, HWND hWnd) {
     MCI_ANIM_WINDOW_PARMS p{};
     p.hWnd = hWnd;
-    // KeepAspect 0 gives the classic stretch over the whole window.
-    const DWORD dwFit =
-        GetSettingUInt("KeepAspect", 1) ? MCI_ANIM_WINDOW_KEEP_ASPECT : MCI_ANIM_WINDOW_FILL;
+    // KeepAspect 0 gives the classic stretch over the whole window, 2 fills it with the
+    // picture cropped to the window's proportions.
+    const UINT nAspect = GetSettingUInt("KeepAspect", 1);
+    const DWORD dwFit = nAspect == 0   ? MCI_ANIM_WINDOW_FILL
+                        : nAspect == 2 ? MCI_ANIM_WINDOW_CROP
+                                       : MCI_ANIM_WINDOW_KEEP_ASPECT;
     ::mciSendCommand(wDeviceID, MCI_WINDOW,
                      MCI_WAIT | MCI_ANIM_WINDOW_HWND | MCI_ANIM_WINDOW_ENABLE_STRETCH | dwFit,
                      reinterpret_cast<DWORD_PTR>(&p));
@@ -43,6 +46,55 @@ void PlayFromStart(UINT wDeviceID, BOOL bFirstFrame) {
     p.dwFrom = 0;
     p.dwTo = 0;
     ::mciSendCommand(wDeviceID, MCI_PLAY, MCI_WAIT | MCI_FROM | (bFirstFrame ? MCI_TO : 0),
+                     reinterpret_cast<DWORD_PTR>(&p));
+}
+
+namespace {
+DWORD g_dwPartLimit = 0; // ms; 0: whole clips
+} // namespace
+
+void SetPartLimit(UINT nSeconds) {
+    g_dwPartLimit = static_cast<DWORD>(nSeconds) * 1000;
+}
+
+PlayPart ChoosePart(UINT wDeviceID) {
+    PlayPart part;
+    const DWORD dwLimit = g_dwPartLimit;
+    if (dwLimit == 0)
+        return part;
+    MCI_SET_PARMS set{};
+    set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    if (::mciSendCommand(wDeviceID, MCI_SET, MCI_WAIT | MCI_SET_TIME_FORMAT,
+                         reinterpret_cast<DWORD_PTR>(&set)) != 0)
+        return part; // no timing to cut by: the whole clip
+    MCI_STATUS_PARMS status{};
+    status.dwItem = MCI_STATUS_LENGTH;
+    DWORD dwLength = 0;
+    if (::mciSendCommand(wDeviceID, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM,
+                         reinterpret_cast<DWORD_PTR>(&status)) == 0)
+        dwLength = status.dwReturn;
+    if (dwLength != 0 && dwLength <= dwLimit)
+        return part; // short enough to play whole
+    part.bWhole = FALSE;
+    if (dwLength > dwLimit) {
+        // A start in (0, length - limit]: past the start, and the whole part inside.
+        const DWORD dwRoom = dwLength - dwLimit;
+        const DWORD dwDraw = static_cast<DWORD>(NextRandom()) + 1; // 1 .. 32768
+        part.dwFrom = static_cast<DWORD>((static_cast<uint64_t>(dwRoom) * dwDraw) / 32768);
+    }
+    part.dwTo = part.dwFrom + dwLimit;
+    return part;
+}
+
+void PlayPartOf(UINT wDeviceID, const PlayPart& part, BOOL bFirstFrame) {
+    if (part.bWhole) {
+        PlayFromStart(wDeviceID, bFirstFrame);
+        return;
+    }
+    MCI_PLAY_PARMS p{};
+    p.dwFrom = part.dwFrom;
+    p.dwTo = bFirstFrame ? part.dwFrom : part.dwTo;
+    ::mciSendCommand(wDeviceID, MCI_PLAY, MCI_WAIT | MCI_FROM | MCI_TO,
                      reinterpret_cast<DWORD_PTR>(&p));
 }
 
@@ -128,7 +180,7 @@ void CMciPlayer::Play(BOOL bFixedSize, BOOL bNoSound, BOOL bFullScreen, CWnd* pP
                                    static_cast<INT>(rc.bottom - rc.top));
     }
     player_mci::SetSound(m_wDeviceID, bNoSound);
-    player_mci::PlayFromStart(m_wDeviceID, FALSE);
+    player_mci::PlayPartOf(m_wDeviceID, player_mci::ChoosePart(m_wDeviceID), FALSE);
     player_mci::SendSimple(m_wDeviceID, MCI_CLOSE);
     m_wDeviceID = 0;
     player_mci::FreeYield(lpfnYield);

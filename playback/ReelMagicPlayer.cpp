@@ -90,7 +90,7 @@ void CReelMagicPlayer::Play(BOOL, BOOL bNoSound, BOOL bFullScreen, CWnd* pParent
         player_mci::SetWindow(m_wDeviceID, wnd.GetSafeHwnd());
     }
     player_mci::SetSound(m_wDeviceID, bNoSound);
-    player_mci::PlayFromStart(m_wDeviceID, FALSE);
+    player_mci::PlayPartOf(m_wDeviceID, player_mci::ChoosePart(m_wDeviceID), FALSE);
     if (m_wDeviceID) {
         player_mci::SendSimple(m_wDeviceID, MCI_CLOSE);
         m_wDeviceID = 0;

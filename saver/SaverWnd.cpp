@@ -5,6 +5,7 @@
 #include <new>
 
 #include "backdrops/Backdrop.h"
+#include "playback/MciPlayer.h"
 #include "playback/MoviePlayer.h"
 #include "playback/Random.h"
 #include "reels/Library.h"
@@ -49,6 +50,34 @@ INT RandomCoordinate(INT range) {
         return 0;
     return static_cast<INT>(value % static_cast<UINT>(range));
 }
+
+// Shuffled play: the indices of the list in a random order, dealt one by one; a new
+// order when they run out, whose first is never the clip that was last (two or more).
+class CShuffle {
+public:
+    INT Next(INT nCount) {
+        if (m_next >= m_order.size() || static_cast<INT>(m_order.size()) != nCount)
+            Deal(nCount);
+        return m_order[m_next++];
+    }
+
+private:
+    void Deal(INT nCount) {
+        const INT nLast = m_next > 0 && m_next <= m_order.size() ? m_order[m_next - 1] : -1;
+        m_order.resize(static_cast<size_t>(nCount));
+        for (INT i = 0; i < nCount; ++i)
+            m_order[static_cast<size_t>(i)] = i;
+        for (INT i = nCount - 1; i > 0; --i) // Fisher-Yates
+            std::swap(m_order[static_cast<size_t>(i)],
+                      m_order[static_cast<size_t>(NextRandom() % (i + 1))]);
+        if (nCount > 1 && m_order[0] == nLast)
+            std::swap(m_order[0], m_order[static_cast<size_t>(1 + NextRandom() % (nCount - 1))]);
+        m_next = 0;
+    }
+
+    std::vector<INT> m_order;
+    size_t m_next = 0;
+};
 
 // The clips' video windows are children of the saver window and take the mouse input
 // over them; the saver window must see every movement and click to end the saver, so
@@ -111,6 +140,14 @@ CSaverWnd::CSaverWnd() {
     CreatePlayers();
     g_hMouseRedirect =
         SetWindowsHookEx(WH_GETMESSAGE, RedirectChildMouse, AfxGetInstanceHandle(), 0);
+
+    // The ticks only guard against a password dialog opened in the first second; where
+    // none can come up (a hack, or no password), the first clip starts at once instead
+    // of after a black second.
+    if (!scrnsave::asks_password()) {
+        m_bStartPending = FALSE;
+        ::PostMessage(m_hWnd, WM_STARTPLAY, 0, 0);
+    }
 }
 
 CSaverWnd::~CSaverWnd() {
@@ -243,6 +280,11 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
     const BOOL bNoSound = GetSettingUInt("NoSound", 0) != 0;
     const BOOL bFullScreen = GetSettingUInt("FullScreen", 0) != 0;
     const BOOL bRandomPlacement = GetSettingUInt("RandomPlacement", 0) != 0;
+    // Long clips in parts: at most this many seconds of each clip (0: whole clips).
+    player_mci::SetPartLimit(GetSettingUInt("MaxClipTime", 0));
+    // Random play without repeats: every clip once in a fresh order before any again.
+    const BOOL bShuffle = GetSettingUInt("Shuffle", 0) != 0;
+    CShuffle shuffle;
 
     CMovieList* pList = LoadClipList("ReelPath", FALSE);
     if (pList->GetCount() == 0) {
@@ -274,7 +316,9 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
     while (!m_bStop && pList->GetCount() > 0) {
         CMovie* pClip = nullptr;
         if (bRandom) {
-            POSITION pos = pList->FindIndex(NextRandom() % pList->GetCount());
+            const INT nIndex = bShuffle ? shuffle.Next(pList->GetCount())
+                                        : static_cast<INT>(NextRandom() % pList->GetCount());
+            POSITION pos = pList->FindIndex(nIndex);
             pClip = pos ? pList->GetMovieAt(pos) : nullptr;
         } else {
             POSITION pos = posCurrent;
@@ -344,6 +388,8 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
             if (PumpMessages())
                 break;
             if (++nIdle >= pList->GetCount() && !m_bStop) {
+                // No first frame is coming: the screen as it is shows now.
+                GdiFlush();
                 WaitMessage();
                 nIdle = 0;
             }
@@ -352,6 +398,9 @@ LRESULT CSaverWnd::OnStartPlay(WPARAM, LPARAM) {
         }
     }
 
+    // An empty list played nothing: the black screen shows without waiting for a frame.
+    GdiFlush();
+    player_mci::SetPartLimit(0);
     m_bStop = FALSE;
     delete pList;
     return 0;

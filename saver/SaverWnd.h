@@ -1,7 +1,8 @@
 // CSaverWnd: the saver-mode window object. It paints the screen black or with the
-// backdrop, counts seconds with a one-second timer, and at the first tick at which no
-// password dialog is or was open runs the play loop: clip after clip of the reel (or of
-// the library when the reel is empty), until the saver ends.
+// backdrop, counts seconds with a one-second timer, and runs the play loop: clip after
+// clip of the reel (or of the library when the reel is empty), until the saver ends. The
+// loop starts at once where no password dialog can come up, else at the first tick at
+// which none is or was open.
 #pragma once
 
 #include <vector>

@@ -2,6 +2,7 @@
 // names of the program's settings section and file.
 #include "settings/Settings.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -37,6 +38,9 @@ BOOL SaveSettings(HWND hOwner) {
 }
 
 UINT GetSettingUInt(LPCSTR lpszKey, INT nDefault) {
+    // A switch of this run's command line comes before the file (decimal, as written).
+    if (const char* lpszRun = scrnsave::run_setting(lpszKey))
+        return static_cast<UINT>(std::strtoul(lpszRun, nullptr, 10));
     return GetPrivateProfileInt(g_section, lpszKey, nDefault, g_file);
 }
 

@@ -17,7 +17,8 @@
 BOOL WriteProfileUInt(LPCSTR lpszSection, LPCSTR lpszKey, UINT value, LPCSTR lpszFile);
 
 // An integer setting of the program's section and file, read with GetPrivateProfileInt
-// (so with its digit rules and default); GetSettingInt gives the same bits signed.
+// (so with its digit rules and default); GetSettingInt gives the same bits signed. In
+// saver mode a command-line switch for the key (scrnsave::run_setting) wins for the run.
 UINT GetSettingUInt(LPCSTR lpszKey, INT nDefault);
 INT GetSettingInt(LPCSTR lpszKey, INT nDefault);
 

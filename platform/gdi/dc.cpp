@@ -283,6 +283,11 @@ DWORD GetDCOrg(HDC hdc) {
     return pack_point(dc_dev_x(dc), dc_dev_y(dc));
 }
 
+BOOL GdiFlush() {
+    host::present();
+    return TRUE;
+}
+
 BOOL DeleteDC(HDC hdc) {
     DcObj* dc = dc_of(hdc);
     if (!dc) {

@@ -61,6 +61,10 @@ struct State {
     std::vector<Rect> dirty;
     uint32_t last_present = 0;
     uint32_t last_pump = 0;
+    // hold_presentation: the host presents nothing by itself until the next present(),
+    // the first input taken, or the clock reaching hold_until.
+    bool holding = false;
+    uint32_t hold_until = 0;
     // What the last presentations showed: a rectangle redrawn with the same pixels (the
     // backdrop repainted before each clip, a still frame) is not presented again.
     std::vector<uint32_t> shown;
@@ -240,6 +244,14 @@ void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
     s.settled.push_back(d);
 }
 
+// Whether hold_presentation still holds; a hold whose time is up ends here.
+bool presentation_held() {
+    State& s = g();
+    if (s.holding && static_cast<int32_t>(now_ms() - s.hold_until) >= 0)
+        s.holding = false;
+    return s.holding;
+}
+
 void present_now() {
     State& s = g();
     std::vector<Rect> rects;
@@ -358,6 +370,7 @@ bool take(InputEvent* out) {
         return false;
     *out = s.queue.front();
     s.queue.pop_front();
+    s.holding = false; // whatever the input brings up (a password dialog) must show
     return true;
 }
 
@@ -601,7 +614,14 @@ void mark_dirty(int left, int top, int right, int bottom) {
 }
 
 void present() {
+    g().holding = false;
     present_now();
+}
+
+void hold_presentation(uint32_t max_ms) {
+    State& s = g();
+    s.holding = true;
+    s.hold_until = now_ms() + std::min(max_ms, kForever - 1 - now_ms());
 }
 
 // ---- Pictures the display scales ----------------------------------------------------
@@ -729,7 +749,8 @@ void let_time_pass(uint32_t ms) {
 bool wait_event(uint32_t deadline_ms, InputEvent* out) {
     State& s = g();
     run_idle_hooks();
-    present_now();
+    if (!presentation_held())
+        present_now();
     for (;;) {
         if (s.display)
             s.display->pump(0);
@@ -743,6 +764,13 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out) {
         if (deadline_ms != kForever && now >= deadline_ms)
             return false;
         uint32_t wake = deadline_ms;
+        if (s.holding) {
+            if (!presentation_held()) {
+                present_now(); // the hold ran out while waiting: what is there shows
+                continue;
+            }
+            wake = std::min(wake, s.hold_until);
+        }
         if (s.script_active) {
             bool more = s.next_command < s.script.commands.size();
             if (!more && now >= s.script.end_time)
@@ -767,7 +795,7 @@ bool poll_event(InputEvent* out) {
     State& s = g();
     if (s.display) {
         uint32_t now = now_ms();
-        if (now - s.last_present >= kPresentIntervalMs)
+        if (now - s.last_present >= kPresentIntervalMs && !presentation_held())
             present_now();
         // A loop that polls without waiting would ask the X server each time round.
         if (now - s.last_pump >= kPollPumpMs || now < s.last_pump) {

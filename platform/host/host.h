@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -56,6 +57,10 @@ struct Options {
     unsigned long hack_window = 0; // its X id; 0: the root window of the default screen
     bool own_window = false;       // -window: the hack conventions' "a window of its own"
     bool sound = false;            // --sound: sound in hack mode, which is silent otherwise
+    // Keys of the module's own settings section that this run's switches set (--sound,
+    // --no-sound, --full-screen, --keep-aspect, --clip-time, --shuffle...), in
+    // command-line order (a later one wins). Read, never written.
+    std::vector<std::pair<std::string, std::string>> settings;
 };
 
 // Parses argv. On --help prints the options and returns std::nullopt with *exit_status 0;
@@ -114,6 +119,13 @@ void mark_dirty(int left, int top, int right, int bottom);
 // Copies the changed rectangles to the display now (no-op headless). Called by the
 // platform when a video frame lands; waiting for input presents by itself.
 void present();
+
+// Holds the presentations the host makes by itself (when the program waits for input,
+// and the 16 ms refresh while it is busy) until the next present() (a video frame
+// landing), the first input event taken, or `max_ms` from now, whichever comes first;
+// so that a screen being built for its first picture (a backdrop whose clip is still
+// opening) appears whole, together with that picture.
+void hold_presentation(uint32_t max_ms);
 
 // ---- Pictures the display scales ----------------------------------------------------
 //

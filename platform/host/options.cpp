@@ -32,7 +32,15 @@ constexpr const char* kHelp[] = {
     "--events FILE         run the automation script FILE",
     "--screenshot FILE     at the end of the run, write the screen as PNG",
     "--trace FILE          write what the platform observed as JSON lines",
-    "--sound               in hack mode, play the clips' sound (silent there otherwise)",
+    "--sound, --no-sound   the clips' sound on or off for this run (NoSound); a hack is",
+    "                      silent unless --sound",
+    "--full-screen, --no-full-screen  clips across the whole screen or not (FullScreen)",
+    "--keep-aspect HOW     fit (whole picture, black bars), fill (cropped to the screen's",
+    "                      proportions) or stretch (KeepAspect)",
+    "--clip-time SECONDS   longest time a clip plays, from a random point (MaxClipTime;",
+    "                      0: whole clips)",
+    "--shuffle, --no-shuffle  random play shows every clip once before any repeats",
+    "                      (Shuffle)",
     "--help                show these options",
     "--version             show the version",
     "--                    end of host options; the rest is the module's command line",
@@ -226,7 +234,8 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         auto needs_value = [](const std::string& n) {
             return n == "--data" || n == "--drive" || n == "--videos" || n == "--screen" ||
                    n == "--scale" || n == "--events" || n == "--screenshot" || n == "--trace" ||
-                   n == "--renderer" || n == "--gpu-pictures";
+                   n == "--renderer" || n == "--gpu-pictures" || n == "--keep-aspect" ||
+                   n == "--clip-time";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -297,8 +306,27 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             o.screenshot_file = value;
         } else if (name == "--trace") {
             o.trace_file = value;
-        } else if (name == "--sound") {
-            o.sound = true;
+        } else if (name == "--sound" || name == "--no-sound") {
+            // Settings of the saver's own section, for this run only (never written).
+            o.sound = name == "--sound";
+            o.settings.emplace_back("NoSound", o.sound ? "0" : "1");
+        } else if (name == "--full-screen" || name == "--no-full-screen") {
+            o.settings.emplace_back("FullScreen", name == "--full-screen" ? "1" : "0");
+        } else if (name == "--shuffle" || name == "--no-shuffle") {
+            o.settings.emplace_back("Shuffle", name == "--shuffle" ? "1" : "0");
+        } else if (name == "--keep-aspect") {
+            const char* v = value == "fit"       ? "1"
+                            : value == "fill"    ? "2"
+                            : value == "stretch" ? "0"
+                                                 : nullptr;
+            if (!v)
+                return fail("bad --keep-aspect '" + value + "' (want fit, fill or stretch)");
+            o.settings.emplace_back("KeepAspect", v);
+        } else if (name == "--clip-time") {
+            int seconds = 0;
+            if (!parse_int(value, 0, 65535, &seconds))
+                return fail("bad --clip-time '" + value + "' (want seconds, 0 to 65535)");
+            o.settings.emplace_back("MaxClipTime", std::to_string(seconds));
         } else {
             return fail("unknown option '" + name + "'");
         }

@@ -230,9 +230,12 @@ UINT mciGetDeviceID(LPCSTR lpstrName);
 #define MCI_ANIM_WINDOW_DEFAULT 0x00000000L // hWnd value: the device's own window
 // This platform's own: how a stretched picture fills its destination. KEEP_ASPECT (the
 // default) keeps the clip's display aspect ratio, non-square pixels counted, centred with
-// black bars; FILL stretches it over the whole destination.
+// black bars; FILL stretches it over the whole destination; CROP keeps the ratio and
+// covers the whole destination, the picture's middle shown and the sides that stick out
+// cut off.
 #define MCI_ANIM_WINDOW_KEEP_ASPECT 0x01000000L
 #define MCI_ANIM_WINDOW_FILL 0x02000000L
+#define MCI_ANIM_WINDOW_CROP 0x04000000L
 
 #define MCI_ANIM_RECT 0x00010000L
 #define MCI_ANIM_PUT_SOURCE 0x00020000L

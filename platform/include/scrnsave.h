@@ -154,6 +154,14 @@ bool password_store_failed();
 // which also does the locking and the asking for passwords. Only that program ends the
 // saver, by a signal, and no other program shares the process's settings with it.
 bool hack_mode();
+// True when ending the saver would ask for the password now: not a hack (its owner
+// asks), the module's protection flag set, and a password stored. Without it no
+// password dialog can come up over the saver.
+bool asks_password();
+// The value the host's command line gives a key of the module's settings section for
+// this run (--full-screen, --clip-time...; the last one given wins), or null. Only in
+// saver mode: a configuration shows and writes the file's values.
+const char* run_setting(const char* key);
 
 // Draws an owner-drawn push button plainly: a light-gray face with a bevel, its caption,
 // pressed, disabled and focus looks. For dialogs whose buttons have no pictures of

@@ -657,7 +657,16 @@ private:
         l->fw = l->dw;
         l->fh = l->dh;
         double aspect = decoder_->display_aspect();
-        if (stretch_ && keep_aspect_ && aspect > 0) {
+        if (stretch_ && crop_ && aspect > 0) {
+            // Cropped: the picture covers the destination, its middle drawn.
+            l->fh = static_cast<int>(std::lround(l->dw / aspect));
+            if (l->fh < l->dh) {
+                l->fh = l->dh;
+                l->fw = static_cast<int>(std::lround(l->dh * aspect));
+            }
+            l->fw = std::clamp(l->fw, l->dw, kMaxDrawSide);
+            l->fh = std::clamp(l->fh, l->dh, kMaxDrawSide);
+        } else if (stretch_ && keep_aspect_ && aspect > 0) {
             l->fh = static_cast<int>(std::lround(l->dw / aspect));
             if (l->fh > l->dh) {
                 l->fh = l->dh;
@@ -688,7 +697,7 @@ private:
     // stretched picture, and a clip not much larger than the picture it is drawn as (a
     // large clip is reduced as it is decoded, to keep its memory small).
     bool display_may_scale(const Layout& l) const {
-        if (!stretch_ || !host::display_scales_pictures()) {
+        if (!stretch_ || !host::display_scales_pictures() || cropped(l)) {
             return false;
         }
         int64_t own = int64_t(decoder_->width()) * decoder_->height();
@@ -696,13 +705,18 @@ private:
         return !same && own <= 4 * int64_t(l.fw) * l.fh;
     }
 
-    // The screen rectangle of the picture inside the destination.
+    // A picture larger than the destination, cut to it.
+    static bool cropped(const Layout& l) { return l.fw > l.dw || l.fh > l.dh; }
+
+    // The screen rectangle of the picture inside the destination (a cropped one: the
+    // destination).
     gdi::Rect picture_rect(const Layout& l) const {
         RECT d = destination();
-        POINT at{static_cast<INT>(d.left + (l.dw - l.fw) / 2),
-                 static_cast<INT>(d.top + (l.dh - l.fh) / 2)};
+        const int w = std::min(l.fw, l.dw), h = std::min(l.fh, l.dh);
+        POINT at{static_cast<INT>(d.left + (l.dw - w) / 2),
+                 static_cast<INT>(d.top + (l.dh - h) / 2)};
         ClientToScreen(hwnd_, &at);
-        return gdi::Rect(at.x, at.y, at.x + l.fw, at.y + l.fh);
+        return gdi::Rect(at.x, at.y, at.x + w, at.y + h);
     }
 
     // Hands the current frame to the display at its own size, where it may be: the
@@ -765,8 +779,22 @@ private:
         if (l.fw != l.dw || l.fh != l.dh) {
             std::fill(scaled_.begin(), scaled_.end(), 0u);
         }
-        uint32_t* at = scaled_.data() + size_t((l.dh - l.fh) / 2) * l.dw + (l.dw - l.fw) / 2;
-        if (!decoder_->scale_to(at, l.fw, l.fh, l.dw)) {
+        bool drawn;
+        if (cropped(l)) {
+            // Scaled to cover the destination, then its middle kept.
+            uncropped_.resize(size_t(l.fw) * l.fh);
+            drawn = decoder_->scale_to(uncropped_.data(), l.fw, l.fh, l.fw);
+            const uint32_t* from =
+                uncropped_.data() + size_t((l.fh - l.dh) / 2) * l.fw + (l.fw - l.dw) / 2;
+            for (int y = 0; drawn && y < l.dh; ++y) {
+                std::memcpy(scaled_.data() + size_t(y) * l.dw, from + size_t(y) * l.fw,
+                            size_t(l.dw) * 4);
+            }
+        } else {
+            uint32_t* at = scaled_.data() + size_t((l.dh - l.fh) / 2) * l.dw + (l.dw - l.fw) / 2;
+            drawn = decoder_->scale_to(at, l.fw, l.fh, l.dw);
+        }
+        if (!drawn) {
             // The destination changed since this frame was decoded: the next one fits.
             set_frame_size();
             scaled_valid_ = false;
@@ -1030,7 +1058,8 @@ private:
         }
         if (((flags & MCI_ANIM_WINDOW_ENABLE_STRETCH) &&
              (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH)) ||
-            ((flags & MCI_ANIM_WINDOW_KEEP_ASPECT) && (flags & MCI_ANIM_WINDOW_FILL))) {
+            __builtin_popcount(flags & (MCI_ANIM_WINDOW_KEEP_ASPECT | MCI_ANIM_WINDOW_FILL |
+                                        MCI_ANIM_WINDOW_CROP)) > 1) {
             return MCIERR_FLAGS_NOT_COMPATIBLE;
         }
         if (flags & MCI_ANIM_WINDOW_HWND) {
@@ -1048,8 +1077,9 @@ private:
         if (flags & MCI_ANIM_WINDOW_DISABLE_STRETCH) {
             stretch_ = kind_ == Kind::ReelMagic; // the board always scales
         }
-        if (flags & (MCI_ANIM_WINDOW_KEEP_ASPECT | MCI_ANIM_WINDOW_FILL)) {
+        if (flags & (MCI_ANIM_WINDOW_KEEP_ASPECT | MCI_ANIM_WINDOW_FILL | MCI_ANIM_WINDOW_CROP)) {
             keep_aspect_ = (flags & MCI_ANIM_WINDOW_KEEP_ASPECT) != 0;
+            crop_ = (flags & MCI_ANIM_WINDOW_CROP) != 0;
             scaled_valid_ = false;
         }
         if ((flags & MCI_ANIM_WINDOW_STATE) && hwnd_) {
@@ -1121,7 +1151,9 @@ private:
 
     HWND hwnd_ = 0;
     bool stretch_ = false;
-    bool keep_aspect_ = true; // a stretched picture keeps its display aspect ratio
+    bool keep_aspect_ = true;         // a stretched picture keeps its display aspect ratio
+    bool crop_ = false;               // a stretched picture covers its destination, cut to it
+    std::vector<uint32_t> uncropped_; // a cropped frame at its covering size
     bool dest_set_ = false;
     RECT dest_{0, 0, 0, 0};
     bool video_on_ = true;

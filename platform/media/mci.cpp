@@ -322,6 +322,18 @@ DWORD send_command(UINT wDeviceID, UINT uMessage, DWORD dwParam1, DWORD_PTR dwPa
                 line.str("arg", arg);
             }
         }
+        // Where a play or a seek goes, in the device's time format.
+        if (uMessage == MCI_PLAY && dwParam2) {
+            const auto* p = reinterpret_cast<const MCI_PLAY_PARMS*>(dwParam2);
+            if (dwParam1 & MCI_FROM) {
+                line.num("from", p->dwFrom);
+            }
+            if (dwParam1 & MCI_TO) {
+                line.num("to", p->dwTo);
+            }
+        } else if (uMessage == MCI_SEEK && dwParam2 && (dwParam1 & MCI_TO)) {
+            line.num("to", reinterpret_cast<const MCI_SEEK_PARMS*>(dwParam2)->dwTo);
+        }
         line.num("result", rc);
     }
     if (callback && code) { // 0: the device notifies later itself (a background play)

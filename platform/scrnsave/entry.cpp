@@ -44,6 +44,10 @@ namespace scrnsave {
 namespace {
 
 constexpr const char* kSaverClass = "WindowsScreenSaverClass";
+// Longest time the saver's screen waits for its first picture before it shows as it is
+// (a password dialog or input shows at once): the first tick with a password (1 s),
+// then the opening of a large clip.
+constexpr uint32_t kFirstPictureWaitMs = 3000;
 
 // One saver per data folder: the lock is held for as long as the saver runs and is
 // released by the system when the process ends, however it ends.
@@ -72,6 +76,7 @@ private:
 };
 
 int run_saver() {
+    enter_saver_mode();
     // A daemon runs one saver per monitor, each on its own screen and window: neither
     // the lock nor the window check applies to them.
     std::optional<SaverLock> lock;
@@ -98,6 +103,9 @@ int run_saver() {
     POINT pt;
     GetCursorPos(&pt);
     reset_saver_state(pt);
+    // The screen the module builds for its first clip (black, or a backdrop) shows when
+    // that clip's first frame does, not a moment before it on its own.
+    host::hold_presentation(kFirstPictureWaitMs);
     HWND hWnd = CreateWindowEx(WS_EX_TOPMOST, kSaverClass, "", WS_POPUP | WS_VISIBLE, 0, 0,
                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0, 0,
                                hMainInstance, nullptr);

@@ -16,6 +16,9 @@ void reset_saver_state(POINT ptStart);
 // so that the saver goes on to its next one.
 void catch_signals();
 
+// From here on run_setting gives the switches' settings (saver mode only).
+void enter_saver_mode();
+
 // Registers a plain dialog class under a template's class name when no one has
 // registered that class yet (the program registers its own dialog windows).
 void ensure_dialog_class(LPCSTR lpszClassName, UINT style);

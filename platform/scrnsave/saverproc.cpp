@@ -73,13 +73,17 @@ void catch_signals() {
     host::set_signal_handlers(end, next);
 }
 
-bool verify_password(HWND hWnd) {
+bool asks_password() {
     if (hack_mode())
-        return true; // the daemon or the locker has asked
+        return false; // the daemon or the locker asks
     if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile))
+        return false;
+    return password_is_set(); // none stored: nothing to ask for
+}
+
+bool verify_password(HWND hWnd) {
+    if (!asks_password())
         return true;
-    if (!password_is_set())
-        return true; // nothing to ask for
     ensure_dialog_class("EnterPasswordClass", CS_SAVEBITS);
     ensure_dialog_class("InvalidPasswordClass", CS_SAVEBITS);
     // The pointer shows over the dialogs, and hides again when the saver goes on.

@@ -197,6 +197,26 @@ TEST(Options, HackConventions) {
     EXPECT_FALSE(parse({"--root"}).options->sound);
 }
 
+// The saver's switches give its settings for the run, in command-line order.
+TEST(Options, SaverSwitchesSetTheSettingsOfTheRun) {
+    Parsed p = parse({"--full-screen", "--keep-aspect", "fill", "--clip-time=90", "--shuffle",
+                      "--no-sound", "--keep-aspect", "stretch", "--no-shuffle", "/s"});
+    ASSERT_TRUE(p.options);
+    const std::vector<std::pair<std::string, std::string>> want{
+        {"FullScreen", "1"}, {"KeepAspect", "2"}, {"MaxClipTime", "90"}, {"Shuffle", "1"},
+        {"NoSound", "1"},    {"KeepAspect", "0"}, {"Shuffle", "0"}};
+    EXPECT_EQ(p.options->settings, want);
+    EXPECT_FALSE(p.options->sound);
+    EXPECT_EQ(p.options->command_line, "/s");
+    Parsed q = parse({"--sound", "--no-full-screen", "--keep-aspect", "fit", "--clip-time", "0"});
+    ASSERT_TRUE(q.options);
+    EXPECT_TRUE(q.options->sound);
+    EXPECT_EQ(
+        q.options->settings,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"NoSound", "0"}, {"FullScreen", "0"}, {"KeepAspect", "1"}, {"MaxClipTime", "0"}}));
+}
+
 TEST(Options, BadOptionsExitWithStatusTwo) {
     const std::initializer_list<const char*> bad[] = {
         {"--frobnicate"},
@@ -215,6 +235,11 @@ TEST(Options, BadOptionsExitWithStatusTwo) {
         {"--events="},
         {"--window-id"},
         {"--gpu-pictures", "always"},
+        {"--keep-aspect", "crop"},
+        {"--keep-aspect"},
+        {"--clip-time", "-1"},
+        {"--clip-time", "65536"},
+        {"--shuffle=yes"},
     };
     for (const auto& args : bad) {
         testing::internal::CaptureStderr();
@@ -234,7 +259,8 @@ TEST(Options, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(p.status, 0);
     for (const char* name :
          {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless", "--realtime",
-          "--standard-mode", "--events", "--screenshot", "--trace", "--gpu-pictures", "--help"})
+          "--standard-mode", "--events", "--screenshot", "--trace", "--gpu-pictures", "--sound,",
+          "--full-screen,", "--keep-aspect", "--clip-time", "--shuffle,", "--help"})
         EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 

@@ -77,7 +77,8 @@ TEST(DamagedClip, APictureDueLongAfterTheOneBeforeEndsTheClip) {
                               .c_str()),
               0);
     s.reel({"C:\\CLIPS\\JUMP.MKV", "C:\\CLIPS\\RED.AVI"});
-    s.saver("wait 6000\nshot a.png\nmove 10 10\nwait 100\n");
+    // From the start: the damaged clip until its jump (1.5 s), then a second of red.
+    s.saver("wait 4500\nshot a.png\nmove 10 10\nwait 100\n");
     const std::vector<std::string> got = s.opened();
     const std::vector<long> at = s.opened_at();
     ASSERT_GE(got.size(), 2u) << s.trace_text;
@@ -127,6 +128,58 @@ TEST(KeptProportions, AWideClipGetsBlackBarsUnlessKeepAspectIsOff) {
         for (int y = c.bars.top; y < c.bars.bottom; y += 5)
             for (int x = c.bars.left; x < c.bars.right; x += 5)
                 ASSERT_EQ(a.at(x, y), 0u) << "bar at " << x << ", " << y;
+    }
+}
+
+// Fill: the picture covers its place with its proportions kept, the sides that stick
+// out cut off. A 16:9 clip with red bands at its left and right edges, in the 4:3 frame
+// and across the screen (the setting, or the switch): green everywhere in the place,
+// the bands cut away. Fit, for comparison, shows them.
+TEST(KeptProportions, FillCropsTheClipToItsPlace) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> settings, options;
+        Box place;
+        bool bands;
+    } cases[] = {
+        {"fill in the frame", {"KeepAspect=2"}, {}, {100, 50, 420, 290}, false},
+        {"fill across the screen",
+         {"FullScreen=1"},
+         {"--keep-aspect", "fill"},
+         {0, 0, 640, 460},
+         false},
+        {"fit in the frame", {"KeepAspect=2"}, {"--keep-aspect", "fit"}, {100, 80, 420, 260}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Saver s;
+        s.settings({"Random=0", "BackgroundX=100", "BackgroundY=50"});
+        for (const std::string& line : c.settings)
+            s.settings({line});
+        sampledisc::ClipSpec clip =
+            sampledisc::solid_clip(s.c("CLIPS/BANDS.AVI").string(), sampledisc::Container::Avi, 320,
+                                   180, 10, 10, [](int) { return kGreen; });
+        clip.draw = [](int, uint32_t* px) {
+            for (int y = 0; y < 180; ++y)
+                for (int x = 0; x < 320; ++x)
+                    px[y * 320 + x] = x < 24 || x >= 296 ? kRed : kGreen;
+        };
+        std::string error;
+        ASSERT_TRUE(sampledisc::encode_clip(clip, &error)) << error;
+        s.reel({"C:\\CLIPS\\BANDS.AVI"});
+        s.saver("wait 500\nshot a.png\nmove 10 10\nwait 100\n", c.options);
+        const Shot a = s.shot("a.png");
+        ASSERT_TRUE(a.ok);
+        int red = 0;
+        a.box_of(kRed, &red);
+        if (c.bands) {
+            EXPECT_GT(red, 2000) << "the bands show";
+            continue;
+        }
+        // Green fills the place (within the codec's blur at the cut edges).
+        const Box got = a.box_of(kGreen);
+        EXPECT_EQ(got, c.place);
+        EXPECT_EQ(red, 0) << "the bands are cut off";
     }
 }
 

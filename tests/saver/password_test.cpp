@@ -123,6 +123,52 @@ TEST(SaverPassword, PlayStartsAtTheSecondTickAfterTheDialogCloses) {
     EXPECT_LT(at[0], 5100);
 }
 
+// The ticks guard only against a password dialog: where none can come up the first clip
+// opens at once, before the first tick; where one can, at the first tick. Either way
+// nothing reaches the display before the screen the first clip plays on, and that
+// screen shows whole (the black or the backdrop, the clip's frame in it).
+TEST(SaverStart, TheFirstClipWaitsForTheTicksOnlyWhereAPasswordCanBeAsked) {
+    struct Case {
+        const char* name;
+        bool password;
+        std::vector<std::string> settings, options;
+        bool at_once;
+    };
+    const Case cases[] = {
+        {"protected", true, {}, {}, false},
+        {"a hack over a protected saver", true, {}, {"--root"}, true},
+        {"not protected", true, {"PWProtected=0"}, {}, true},
+        {"protected with no password stored", false, {"PWProtected=1"}, {}, true},
+        {"a hack on the theatre", false, {"PlayType=2"}, {"--root"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Saver s;
+        if (c.password) {
+            Protect(s, 600);
+        } else {
+            s.settings({"PlayType=0", "Random=0"});
+            s.reel({"C:\\CLIPS\\LONG.AVI"});
+        }
+        for (const std::string& line : c.settings)
+            s.settings({line});
+        s.saver("wait 2500\n", c.options);
+        EXPECT_EQ(s.result.status, 3) << s.result.err;
+        const std::vector<long> at = s.opened_at();
+        ASSERT_FALSE(at.empty()) << s.trace_text;
+        if (c.at_once) {
+            EXPECT_LT(at[0], 100) << s.trace_text;
+        } else {
+            EXPECT_GE(at[0], 1000);
+            EXPECT_LT(at[0], 1100);
+        }
+        const auto presents = s.of("present");
+        ASSERT_FALSE(presents.empty());
+        EXPECT_GE(presents[0].num("t"), at[0]) << "shown before the clip opened\n" << s.trace_text;
+        EXPECT_EQ(presents[0].num("pixels"), 640 * 480) << "the whole screen at once";
+    }
+}
+
 // The buttons are process-wide objects: the second dialog gets its bitmap buttons too.
 TEST(SaverPassword, EveryDialogGetsTheBitmapButtons) {
     Saver s;

@@ -60,6 +60,98 @@ TEST(PlayOrder, RandomOrderDrawsEachClipFromTheWholeReel) {
     EXPECT_FALSE(cyclic) << "random choices repeat the reel order";
 }
 
+// Shuffle: each round of the list is every clip once, in an order of its own, and a
+// round never starts with the clip that ended the one before.
+TEST(PlayOrder, ShuffleShowsEveryClipOnceBeforeAnyRepeats) {
+    Saver s;
+    std::vector<std::string> reel;
+    const uint32_t colours[] = {kRed, kGreen, kBlue, kMagenta};
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "CLIPS/C" + std::to_string(i) + ".AVI";
+        std::string error;
+        ASSERT_TRUE(sampledisc::encode_clip(
+            sampledisc::solid_clip(s.c(name).string(), sampledisc::Container::Avi, 32, 24, 10, 5,
+                                   [&](int) { return colours[i % 4]; }),
+            &error))
+            << error;
+        reel.push_back("C:\\CLIPS\\C" + std::to_string(i) + ".AVI");
+    }
+    s.settings({"PlayType=0", "Random=1", "Shuffle=1"});
+    s.reel(reel);
+    s.saver("wait 15500\nmove 10 10\nwait 100\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const std::vector<std::string> got = upper(s.opened());
+    ASSERT_GE(got.size(), 30u) << s.trace_text;
+    const std::set<std::string> all(reel.begin(), reel.end());
+    std::vector<std::vector<std::string>> rounds;
+    for (size_t r = 0; r < 3; ++r) {
+        rounds.emplace_back(got.begin() + r * 10, got.begin() + (r + 1) * 10);
+        EXPECT_EQ(std::set<std::string>(rounds[r].begin(), rounds[r].end()), all) << "round " << r;
+    }
+    EXPECT_NE(rounds[0], rounds[1]);
+    EXPECT_NE(rounds[1], rounds[2]);
+    EXPECT_NE(rounds[0], reel) << "not the reel's order";
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_NE(got[i], got[i - 1]) << "the same clip twice running at " << i;
+}
+
+void ExpectAPartOfFiveSeconds(const std::string& setting, const std::vector<std::string>& options);
+
+// With a longest time per clip (the setting, or the switch over a setting of none), a
+// clip longer than it plays a part of that length from a random point past its start; a
+// shorter one plays whole. The trace gives each play's part in milliseconds.
+TEST(PlayLength, ALongClipPlaysAPartOfTheLongestTime) {
+    struct Case {
+        const char* name;
+        std::string setting;
+        std::vector<std::string> options;
+    };
+    for (const Case& c : {Case{"setting", "MaxClipTime=5", {}},
+                          Case{"switch", "MaxClipTime=0", {"--clip-time", "5"}}}) {
+        SCOPED_TRACE(c.name);
+        ExpectAPartOfFiveSeconds(c.setting, c.options);
+    }
+}
+
+void ExpectAPartOfFiveSeconds(const std::string& setting, const std::vector<std::string>& options) {
+    Saver s;
+    std::string error;
+    ASSERT_TRUE(sampledisc::encode_clip(sampledisc::solid_clip(s.c("CLIPS/MINUTE.AVI").string(),
+                                                               sampledisc::Container::Avi, 32, 24,
+                                                               2, 120, [](int) { return kBlue; }),
+                                        &error))
+        << error;
+    s.settings({"PlayType=0", "Random=0", setting});
+    s.reel({"C:\\CLIPS\\MINUTE.AVI", kRedClip});
+    s.saver("wait 12500\nmove 10 10\nwait 100\n", options);
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    const std::vector<std::string> got = upper(s.opened());
+    const std::vector<long> at = s.opened_at();
+    ASSERT_GE(got.size(), 4u) << s.trace_text;
+    EXPECT_EQ(got[0], "C:\\CLIPS\\MINUTE.AVI");
+    EXPECT_GE(at[1] - at[0], 5000) << "five seconds of the long clip";
+    EXPECT_LT(at[1] - at[0], 5200);
+    EXPECT_LT(at[2] - at[1], 1200) << "the short clip whole, not held to five seconds";
+    // Each clip's last play (after its first frame) gives the part.
+    std::vector<std::pair<long, long>> parts; // from, to; -1: none given
+    for (const shell_test::Event& e : s.of("mci"))
+        if (e.num("command") == 0x0806 && e.line.find("\"from\":") != std::string::npos) {
+            const bool to = e.line.find("\"to\":") != std::string::npos;
+            if (to && e.num("to") == e.num("from"))
+                continue; // the first frame, shown before the play
+            parts.emplace_back(e.num("from"), to ? e.num("to") : -1);
+        }
+    ASSERT_GE(parts.size(), 3u) << s.trace_text;
+    for (size_t i : {size_t(0), size_t(2)}) {
+        SCOPED_TRACE("long clip, play " + std::to_string(i));
+        EXPECT_GT(parts[i].first, 0) << "past its start";
+        EXPECT_EQ(parts[i].second - parts[i].first, 5000);
+        EXPECT_LE(parts[i].second, 60000);
+    }
+    EXPECT_NE(parts[0].first, parts[2].first) << "a new point each time";
+    EXPECT_EQ(parts[1], (std::pair<long, long>{0, -1})) << "the short clip from 0 to its end";
+}
+
 // A reel that yields no clips gives way to the library, without a message.
 TEST(PlayOrder, EmptyDamagedOrMissingReelPlaysTheLibrary) {
     const std::string empty =
@@ -203,7 +295,7 @@ TEST(Placement, TheClipGoesWhereTheSettingsSay) {
         // The wallpaper is the desktop's own setting.
         s.set_ini("WINDOWS/WIN.INI", "Desktop", "Wallpaper=C:\\VANTLE\\TV.BMP");
         s.reel({kMagentaClip});
-        s.saver("wait 1500\nshot a.png\nwait 1000\nshot b.png\nmove 10 10\nwait 100\n");
+        s.saver("wait 500\nshot a.png\nwait 1000\nshot b.png\nmove 10 10\nwait 100\n");
         const Shot a = s.shot("a.png");
         ASSERT_TRUE(a.ok);
         const Box got = a.box_of(kMagenta);
@@ -241,8 +333,9 @@ int Uncovered(const Box& b, const std::vector<Box>& over) {
 // Clips at random places on the black screen, one a second, a screenshot while each
 // plays. Without Overlap only the clip that plays is on the screen; with it the last
 // frames of the earlier clips stay where they played, under the later ones, until the
-// first clip that starts after more than Interval ticks clears the screen (the fourth
-// clip, with a 2-second interval: see the alternating backdrop below).
+// first clip that starts after more than Interval ticks clears the screen (the fifth
+// clip, with a 2-second interval: the first starts at once, and each starts just before
+// the tick of its second).
 TEST(Screen, OverlapKeepsEarlierClipsUntilTheIntervalClearsTheScreen) {
     const uint32_t colours[] = {kRed, kGreen, kBlue, kMagenta, kRed};
     struct Case {
@@ -251,14 +344,14 @@ TEST(Screen, OverlapKeepsEarlierClipsUntilTheIntervalClearsTheScreen) {
     };
     const Case cases[] = {
         {"Overlap=0", {0, 1, 2, 3, 4}},
-        {"Overlap=1", {0, 0, 0, 3, 3}},
+        {"Overlap=1", {0, 0, 0, 0, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.overlap);
         Saver s;
         s.settings({"PlayType=0", "Random=0", "RandomPlacement=1", "Interval=2", c.overlap});
         s.reel({kRedClip, kGreenClip, kBlueClip, kMagentaClip});
-        std::string script = "wait 1500\nshot s0.png\n";
+        std::string script = "wait 500\nshot s0.png\n";
         for (int i = 1; i < 5; ++i)
             script += "wait 1000\nshot s" + std::to_string(i) + ".png\n";
         s.saver(script + "move 10 10\nwait 100\n");
@@ -295,7 +388,7 @@ TEST(Screen, WithoutOverlapTheClearRemovesAnAviClipThatAnMpegClipFollows) {
     Saver s;
     s.settings({"PlayType=0", "Random=0", "RandomPlacement=1", "Overlap=0"});
     s.reel({kRedClip, "C:\\CLIPS\\GREEN.MPG", "C:\\CLIPS\\BLUE.MPG"});
-    s.saver("wait 1500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
+    s.saver("wait 500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
             "move 10 10\nwait 100\n");
     const uint32_t colours[] = {kRed, kGreen, kBlue};
     for (int i = 0; i < 3; ++i) {
@@ -329,8 +422,9 @@ TEST(Screen, AlternatingBackdropChangesAtTheInterval) {
         phases += s.shot("s" + std::to_string(t) + ".png").at(kCurtainX, kCurtainY) ? 'B' : '-';
     const std::vector<long> at = s.opened_at();
     ASSERT_GE(at.size(), 8u);
-    // Clips start once a second, each just before that second's tick: the counter is
-    // above 2 at the fourth clip, then again three clips after each change.
+    // Clips start once a second from the start, each just before that second's tick:
+    // the counter is above 2 at the fifth clip (4 s), then again three clips after each
+    // change.
     EXPECT_EQ(phases, "BBB---BB") << s.trace_text;
 }
 
@@ -413,7 +507,7 @@ TEST(Screen, FullScreenClipsAlwaysPlayOnTopOfTheLastClipsFrame) {
     // saver window itself, and the AVI clip after them in a window of its own again.
     s.settings({"FullScreen=1", "Random=0"});
     s.reel({kRedClip, "C:\\CLIPS\\GREEN.MPG", "C:\\CLIPS\\BLUE.MPG", kMagentaClip});
-    s.saver("wait 1500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
+    s.saver("wait 500\nshot s0.png\nwait 1000\nshot s1.png\nwait 1000\nshot s2.png\n"
             "wait 1000\nshot s3.png\nmove 10 10\nwait 100\n");
     const uint32_t colours[] = {kRed, kGreen, kBlue, kMagenta};
     for (int i = 0; i < 4; ++i) {
@@ -424,6 +518,21 @@ TEST(Screen, FullScreenClipsAlwaysPlayOnTopOfTheLastClipsFrame) {
         shot.box_of(colours[i], &n);
         EXPECT_GT(n, 640 * 440) << "the clip that plays fills the screen";
     }
+}
+
+// A switch overrides the file's setting for the run, and is not written to it.
+TEST(Screen, TheFullScreenSwitchOverridesTheSettingForTheRun) {
+    Saver s;
+    s.settings({"FullScreen=0", "PlayType=0", "Random=0"});
+    s.reel({kMagentaClip});
+    s.saver("wait 500\nshot a.png\nmove 10 10\nwait 100\n", {"--full-screen"});
+    int n = 0;
+    s.shot("a.png").box_of(kMagenta, &n);
+    EXPECT_GT(n, 600 * 440) << "across the screen";
+    EXPECT_NE(s.read(s.c("WINDOWS/CONTROL.INI")).find("FullScreen=0"), std::string::npos);
+    s.saver("wait 500\nshot b.png\nmove 10 10\nwait 100\n");
+    s.shot("b.png").box_of(kMagenta, &n);
+    EXPECT_EQ(n, 320 * 240) << "the next run plays in the standard frame again";
 }
 
 } // namespace

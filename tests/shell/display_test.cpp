@@ -1,6 +1,6 @@
-// The saver on a real X display (Xvfb in CI) through the SDL backend: it covers the
-// display in black, a real pointer movement of more than 3 pixels ends it (one of 2 does
-// not), and the process exits 0. Skipped when DISPLAY is not set.
+// The saver on a real X display (Xvfb in CI) through the SDL backend: with nothing to
+// play it covers the display in black, a real pointer movement of more than 3 pixels ends it (one
+// of 2 does not), and the process exits 0. Skipped when DISPLAY is not set.
 #include "process.h"
 #include "shell_fixture.h"
 
@@ -27,6 +27,9 @@ TEST(Display, SaverCoversTheDisplayInBlackAndARealMouseMoveEndsIt) {
     if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
         GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
     Session s;
+    // No clip to play (the sample disc's clips would start at once).
+    s.vantle("wait 0\n", "/s");
+    s.set_ini("WINDOWS/CONTROL.INI", "Screen Saver.Vantle", "CDROMPath=C:\\NONE");
     const std::string trace = (s.dir.path / "trace.jsonl").string();
     SaverProcess saver(s.data().string(), trace);
     bool up = false;
@@ -64,6 +67,9 @@ TEST(Display, SigtermEndsTheSaver) {
     if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
         GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
     Session s;
+    // No clip to play (the sample disc's clips would start at once).
+    s.vantle("wait 0\n", "/s");
+    s.set_ini("WINDOWS/CONTROL.INI", "Screen Saver.Vantle", "CDROMPath=C:\\NONE");
     const std::string trace = (s.dir.path / "trace.jsonl").string();
     SaverProcess saver(s.data().string(), trace);
     bool up = false;

@@ -13,7 +13,9 @@ using namespace shell_test;
 
 namespace {
 
-const char* const kEndSaver = "wait 200\nmove 400 400\n";
+// The move needs a moment after it: a clip plays from the start, and a run whose script
+// is over ends before the program has taken the last input.
+const char* const kEndSaver = "wait 200\nmove 400 400\nwait 100\n";
 // The start-up picture stays five seconds before the editor opens.
 const char* const kCancelEditor = "wait 5200\nkey ESCAPE\n";
 
@@ -44,8 +46,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandLine,
                                            ModeCase{"/x", false}, ModeCase{"ss", false},
                                            ModeCase{"/s 1234", false}));
 
+// With no clip to play, the screen stays black.
 TEST(Saver, CoversTheScreenInBlack) {
     Session s;
+    s.vantle("wait 0\n", "/s"); // installed
+    s.set_ini("WINDOWS/CONTROL.INI", "Screen Saver.Vantle", "CDROMPath=C:\\NONE");
     const std::string shot = (s.dir.path / "saver.png").string();
     s.vantle("wait 500\nshot " + shot + "\nmove 400 400\n", "/s");
     ASSERT_EQ(s.result.status, 0) << s.result.err;

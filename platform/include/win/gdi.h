@@ -411,6 +411,9 @@ BOOL DeleteDC(HDC hdc);
 INT SaveDC(HDC hdc);
 BOOL RestoreDC(HDC hdc, INT nSavedDC); // -1: the most recent
 INT GetDeviceCaps(HDC hdc, INT nIndex);
+// Sends what has been drawn to the display now, even while the host holds its own
+// presentations back (a saver screen waiting for its first picture). TRUE.
+BOOL GdiFlush();
 
 INT SetMapMode(HDC hdc, INT nMapMode); // MM_TEXT only
 INT GetMapMode(HDC hdc);
