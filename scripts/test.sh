@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Vantle and runs every test: the normal build (with the
 # display tests under a virtual X server), the desktop tests (the real screen-saver
-# daemon and locker), the ASan/UBSan build, and a short fuzz run.
+# daemon and locker), the ASan/UBSan build, a short fuzz run, and the Debian
+# package (built without its tests, checked by lintian, installed with apt, run, removed).
 #
 # Each stage is one block below. A stage fails the run when it fails, and also when it
 # ran no test at all: a build folder configured earlier by other means (run.sh turns the
@@ -57,5 +58,9 @@ ran "sanitized tests" "$(ctest_passed build-asan/ctest.log)"
 echo "== fuzz targets, a short run each"
 bash scripts/fuzz.sh 20 | tee build/fuzz.log
 ran "fuzz targets" "$(sed -n 's/^fuzz targets run: //p' build/fuzz.log)"
+
+echo "== the Debian package: built, lintian, installed with apt, the hack run, removed"
+bash scripts/package-test.sh build-deb | tee build/package-test.log
+ran "package checks" "$(grep -c '^ok: ' build/package-test.log)"
 
 echo "tests: $total passed, 0 failed"
