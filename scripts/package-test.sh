@@ -23,7 +23,9 @@ installed() { dpkg-query -W -f='${Status}' vantle 2> /dev/null | grep -q ' insta
 listing() { find /usr -xdev | LC_ALL=C sort; }
 
 [ "$(id -u)" -eq 0 ] || fail "run as root (the package is installed and removed)"
-exec 9> /run/lock/vantle-package-test.lock
+lockdir=/run/lock
+[ -d "$lockdir" ] || lockdir=/tmp
+exec 9> "$lockdir/vantle-package-test.lock"
 flock 9
 installed && fail "a vantle package is installed already: remove it first (dpkg -P vantle)"
 
