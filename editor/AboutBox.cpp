@@ -111,6 +111,27 @@ void CAboutBox::OnPaint() {
         dc.SelectObject(pOldPen);
     if (m_dibPicture.IsValid())
         m_dibPicture.Draw(&dc, 0, 0, TRUE);
+    DrawVersion(dc);
+}
+
+// The version line under the title is written here, not drawn into the picture, so it is
+// always the build's own (the one that --version and the manual page give).
+void CAboutBox::DrawVersion(CDC& dc) {
+    CFont font;
+    if (!font.CreateFont(-15, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         VARIABLE_PITCH | FF_SWISS, "Arial"))
+        return;
+    CFont* pOldFont = dc.SelectObject(&font);
+    const int nOldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF crOld = dc.SetTextColor(RGB(255, 230, 153));
+    const UINT nOldAlign = dc.SetTextAlign(TA_CENTER | TA_BASELINE);
+    dc.TextOut(kVersionX, kVersionBaseline, "Version " VANTLE_VERSION);
+    dc.SetTextAlign(nOldAlign);
+    dc.SetTextColor(crOld);
+    dc.SetBkMode(nOldMode);
+    if (pOldFont)
+        dc.SelectObject(pOldFont);
 }
 
 void CAboutBox::OnTimer(UINT nIDEvent) {

@@ -15,6 +15,9 @@ constexpr UINT kSplashMilliseconds = 5000;
 // The product picture's size, in pixels.
 constexpr int kAboutPictureWidth = 354;
 constexpr int kAboutPictureHeight = 404;
+// Where the version line goes on the picture: its centre and its baseline.
+constexpr int kVersionX = 205;
+constexpr int kVersionBaseline = 318;
 
 class CAboutBox : public CDialog {
     DECLARE_DYNAMIC(CAboutBox)
@@ -40,6 +43,7 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void EndSplash();
+    void DrawVersion(CDC& dc);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils man-db groff-base
   xscreensaver xsecurelock openbox dbus-daemon dbus-bin
   libxml2-utils
+  dpkg-dev debhelper fakeroot lintian mate-screensaver libglib2.0-bin dconf-gsettings-backend
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -220,6 +220,13 @@ TEST(Commands, AboutShowsTheBoxWithItsButtonUnderThePicture) {
         if (!shot.is(x, cy + 425, kLightGray))
             left = x - cx;
     EXPECT_EQ(left, 138);
+    // The version line under the title is the program's own text (the picture leaves it
+    // out): warm yellow, centred on x 205, standing on its baseline at 318.
+    int warm = 0;
+    const Box line = BoxIn(shot, 0xFFE699, {cx + 100, cy + 296, cx + 310, cy + 326}, &warm);
+    EXPECT_GT(warm, 60) << line;
+    EXPECT_NEAR((line.left + line.right) / 2 - cx, 205, 3) << line;
+    EXPECT_NEAR(line.bottom - cy, 318, 2) << line;
 }
 
 TEST(Commands, HelpButtonOpensTheEditorsHelpFile) {

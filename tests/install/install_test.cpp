@@ -82,6 +82,18 @@ TEST_F(Installed, PutsEachFileWhereTheDesktopLooks) {
     EXPECT_EQ(version.out, std::string("vantle ") + VANTLE_VERSION + "\n");
 }
 
+// One version, the top CMakeLists.txt's: the installed program's --version (checked
+// above), its manual page, and the Debian package's (debian/changelog's first entry).
+TEST_F(Installed, TheManualPageAndThePackageCarryTheProgramsVersion) {
+    const std::string man = slurp(usr("share/man/man6/vantle.6"));
+    EXPECT_EQ(man.substr(0, man.find('\n')), std::string(".TH VANTLE 6 \"\" \"Vantle ") +
+                                                 VANTLE_VERSION + "\" \"Games and Amusements\"");
+    const std::string changelog = slurp(fs::path(VANTLE_SOURCE_ROOT) / "debian/changelog");
+    EXPECT_EQ(changelog.substr(0, changelog.find(';')),
+              std::string("vantle (") + VANTLE_VERSION + ") unstable")
+        << "debian/changelog's newest entry is the program's version";
+}
+
 // The first run of the installed hack maps the installed disc, whatever the working
 // folder, and the saver shows its clips in the theatre's frame.
 TEST_F(Installed, TheHackStartedElsewherePlaysTheInstalledSampleDisc) {

@@ -178,9 +178,8 @@ def about():
     cr.set_source_rgb(0.85, 0.8, 1)
     text(cr, "with the Reel Editor", 16, 205, 274, italic=True, anchor="center")
     cr.show_text("with the Reel Editor")
-    cr.set_source_rgb(1, 0.9, 0.6)
-    text(cr, "Version 1.0", 15, 205, 318, bold=True, anchor="center")
-    cr.show_text("Version 1.0")
+    # The version line (bold 15 px, (255, 230, 153), centred on x 205, baseline 318) is
+    # the program's own: the About box writes it from the build, so it is left out here.
     cr.set_source_rgb(0.8, 0.8, 0.9)
     for i, line in enumerate(("Copyright \u00a9 2026 the Vantle developers.",
                               "Play your film clips on a theatre, a television",
