@@ -259,6 +259,7 @@ void boot(const host::Options& options) {
     close_all_files();
     reset_profiles();
     reset_names();
+    forget_swept_folders();
     for (Drive& d : g_drives) {
         d = Drive{};
     }

@@ -137,12 +137,13 @@ bool part_name(const std::string& name, pid_t* pid) {
 // runs and nothing holds the file's lock (a writer locks it for the whole write). Once
 // per folder and run: a kill leaves one behind only where the file system has no
 // unnamed files, or from a version that named every new file.
+std::mutex g_swept_mutex;
+std::set<std::string> g_swept; // host folders swept in this run
+
 void sweep_parts(int dir, const std::string& host_dir) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
     {
-        std::lock_guard lock(mutex);
-        if (!swept.insert(host_dir).second) {
+        std::lock_guard lock(g_swept_mutex);
+        if (!g_swept.insert(host_dir).second) {
             return;
         }
     }
@@ -238,6 +239,11 @@ bool create_new(const Resolved& r, std::string_view bytes) {
 }
 
 } // namespace
+
+void forget_swept_folders() {
+    std::lock_guard lock(g_swept_mutex);
+    g_swept.clear();
+}
 
 InstallLock::InstallLock(const std::string& data_dir) {
     const std::string path = data_dir + "/install.lock";

@@ -34,6 +34,8 @@ int open_host(const std::string& host_path, int flags, mode_t mode = 0644);
 int open_host_parent(const std::string& host_path, std::string* leaf);
 // The path the kernel gives for an open descriptor (/proc/self/fd), or "".
 std::string descriptor_path(int fd);
+// Forgets which folders had the stale temporary names of killed writers removed (boot).
+void forget_swept_folders();
 // Whether new files are first made unnamed (O_TMPFILE) where the file system allows;
 // tests turn it off to take the named temporary files of the file systems without.
 bool unnamed_files();
