@@ -5,6 +5,7 @@
   setup-kill    kill -9 at random moments of the Setup dialog's OK
   clips         mutated clips in reels of 20, each bad clip followed by a good one
   passwords     random wrong passwords against the stored hash, and damaged hashes
+  flip-link, part-kill, big-folder   the file layer's campaigns (kernel_campaigns.py)
 
 Each campaign prints its figures and the trials that failed; the exit status is 1 when
 any trial failed. soak.sh builds the preloaded kill helper and the hash tool and calls
@@ -597,14 +598,18 @@ def main():
     ap.add_argument("--entries", type=int, default=30000, help="entries of the saved reel")
     ap.add_argument("--clips", type=int, default=1000, help="mutated clips")
     ap.add_argument("--passwords", type=int, default=200, help="password trials")
+    ap.add_argument("--flip-runs", type=int, default=20, help="saver runs through a turning link")
     ap.add_argument("--only", nargs="*", default=[],
-                    choices=["reel-kill", "setup-kill", "clips", "passwords"])
+                    choices=["reel-kill", "setup-kill", "clips", "passwords", "flip-link",
+                             "part-kill", "big-folder"])
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
     ap.add_argument("--save-clips", default="", help="copy the clips that held the reel here")
     args = ap.parse_args()
     args.work = tempfile.mkdtemp(prefix="vantle-soak-")
     prog = Program(args)
-    wanted = args.only or ["reel-kill", "setup-kill", "clips", "passwords"]
+    import kernel_campaigns as kc
+    wanted = args.only or ["reel-kill", "setup-kill", "clips", "passwords", "flip-link",
+                           "part-kill", "big-folder"]
     failed = []
     try:
         for name in wanted:
@@ -612,7 +617,10 @@ def main():
             ok = {"reel-kill": lambda: reel_kill(prog, args.trials, args.entries),
                   "setup-kill": lambda: setup_kill(prog, args.trials),
                   "clips": lambda: clips(prog, args.clips, 20, args.disc, args.save_clips),
-                  "passwords": lambda: passwords(prog, args.passwords)}[name]()
+                  "passwords": lambda: passwords(prog, args.passwords),
+                  "flip-link": lambda: kc.flip_link(prog, args.flip_runs, 60),
+                  "part-kill": lambda: kc.part_kill(prog, args.trials),
+                  "big-folder": lambda: kc.big_folder(prog)}[name]()
             print(f"{name}: {'PASS' if ok else 'FAIL'} ({time.monotonic() - start:.0f} s)")
             sys.stdout.flush()
             if not ok:
