@@ -317,7 +317,10 @@ bool real_host_path(const Resolved& r, std::string* real) {
         return false;
     }
     *real = descriptor_path(fd.fd);
-    return !real->empty();
+    if (real->empty()) {
+        *real = r.host; // no /proc: the check was made, the path is all there is to give
+    }
+    return true;
 }
 
 } // namespace kernel

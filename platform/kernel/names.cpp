@@ -43,6 +43,7 @@ struct Record {
     bool loaded = false;
     int64_t mtime_ns = -1;
     std::map<std::string, AliasMap> folders;
+    bool respelled = false; // a section was read for its folder's real path: write it so
 };
 
 std::recursive_mutex g_mutex;
@@ -132,6 +133,7 @@ void load_record() {
         }
         g_record.folders.emplace(real, std::move(it->second));
         it = g_record.folders.erase(it);
+        g_record.respelled = true;
     }
 }
 
@@ -152,6 +154,7 @@ void save_record() {
             out << alias << '=' << host_name << '\n';
         }
     }
+    g_record.respelled = false;
     if (write_file_atomically(path, out.str())) {
         struct stat st;
         g_record.mtime_ns = ::stat(path.c_str(), &st) == 0 ? mtime_ns(st) : -1;
@@ -337,7 +340,7 @@ Folder* build(const std::string& dir, const struct stat& st) {
             }
         }
     }
-    if (now != old || old_it == g_record.folders.end() || old_it->first != key) {
+    if (now != old || g_record.respelled) {
         if (now.empty()) {
             g_record.folders.erase(key);
         } else {

@@ -139,7 +139,9 @@ Pending take_pending(int fd) {
 } // namespace
 
 bool unnamed_files() {
-    return g_unnamed.load(std::memory_order_relaxed);
+    // An unnamed file gets its name through /proc/self/fd, which must be there.
+    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+    return proc && g_unnamed.load(std::memory_order_relaxed);
 }
 void use_unnamed_files(bool on) {
     g_unnamed.store(on, std::memory_order_relaxed);
