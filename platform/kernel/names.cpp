@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -224,12 +226,22 @@ bool recorded_alias_fits(const LongName& n, const std::string& alias,
     return owner == base_stem.end() || owner->second == stem;
 }
 
-Folder* build(const std::string& dir, const struct stat& st) {
-    DIR* d = ::opendir(dir.c_str());
+Folder* build(const std::string& dir, const struct stat& seen) {
+    // Listed from the folder as opened below its drive's folder, and known by what that
+    // descriptor is: a link turned meanwhile cannot fill the cache, or the record, with
+    // the names of a folder outside the drive.
+    const int fd = open_host(dir, O_RDONLY | O_DIRECTORY);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!d) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         g_folders.erase(dir);
         return nullptr;
     }
+    struct stat st = seen;
+    ::fstat(fd, &st);
+    std::string real = descriptor_path(fd);
     if (g_folders.size() >= kMaxFolders) {
         g_folders.clear();
     }
@@ -270,7 +282,9 @@ Folder* build(const std::string& dir, const struct stat& st) {
     load_record();
     // The record knows a folder by its real path, so that it gives the same aliases
     // however the folder is reached.
-    const std::string real = real_folder(dir);
+    if (real.empty()) {
+        real = real_folder(dir);
+    }
     const std::string& key = real.empty() ? dir : real;
     const auto old_it = g_record.folders.find(key);
     const AliasMap old = old_it == g_record.folders.end() ? AliasMap{} : old_it->second;

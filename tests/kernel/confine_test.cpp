@@ -115,6 +115,7 @@ TEST_F(ConfineTest, LinksCountOnlyWhileTheyStayInsideTheDrive) {
 // while files are read, created, replaced, deleted and listed through it.
 TEST_F(ConfineTest, ALinkTurnedDuringOpensNeverLeadsOut) {
     write((outside_ / "DEL.TXT").string(), "outside");
+    write((outside_ / "outside only clip.mp4").string(), "outside");
     std::atomic<bool> stop{false};
     std::atomic<long> turns{0};
     std::thread flipper([&] {
@@ -178,6 +179,9 @@ TEST_F(ConfineTest, ALinkTurnedDuringOpensNeverLeadsOut) {
     stop = true;
     flipper.join();
     EXPECT_GT(turns.load(), 100);
+    // Nor do the outside folder's names reach the record of aliases.
+    const std::string record = read((dir_ / "aliases.ini").string());
+    EXPECT_EQ(record.find("outside only"), std::string::npos) << record;
 }
 
 } // namespace
