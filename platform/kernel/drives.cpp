@@ -306,6 +306,7 @@ void boot(const host::Options& options) {
     } else {
         add_missing_extensions();
     }
+    sweep_installation();
     // What the installation wrote is on the disk before another instance may look.
     flush_profiles();
 }

@@ -347,6 +347,27 @@ void clear_install_steps() {
     extra_steps().clear();
 }
 
+void sweep_installation() {
+    // The folders of the steps above and the one that holds the movie folder, where the
+    // program's own steps put their pictures.
+    std::set<std::string> folders = {"C:\\VANTLE"};
+    for (const Step& step : kSteps) {
+        const std::string path = step.dos_path;
+        folders.insert(step.contents ? path.substr(0, path.rfind('\\')) : path);
+    }
+    for (const std::string& folder : folders) {
+        auto r = resolve(folder);
+        if (!r || !r->exists || !r->is_dir) {
+            continue;
+        }
+        const int dir = open_resolved(*r, O_PATH | O_DIRECTORY);
+        if (dir >= 0) {
+            sweep_parts(dir, r->host);
+            ::close(dir);
+        }
+    }
+}
+
 void add_missing_extensions() {
     for (const Extension& e : kModernExtensions) {
         install_profile("WIN.INI", "mci extensions", e.ext, e.device);

@@ -95,6 +95,7 @@ TEST_F(InstallTest, AKillDuringAWriteLeavesNoTemporaryFile) {
         std::sort(names.begin(), names.end());
         return names;
     };
+    pid_t gone = 0; // a process that has ended
     for (bool unnamed : {true, false}) {
         kernel::use_unnamed_files(unnamed);
         const pid_t child = ::fork();
@@ -107,6 +108,7 @@ TEST_F(InstallTest, AKillDuringAWriteLeavesNoTemporaryFile) {
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        gone = child;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
         EXPECT_FALSE(std::filesystem::exists(c("VANTLE/MOVIES/CLIP1.BMP")));
         // The next run writes its pictures in the same folder.
@@ -117,6 +119,18 @@ TEST_F(InstallTest, AKillDuringAWriteLeavesNoTemporaryFile) {
         std::filesystem::remove(c("VANTLE/MOVIES/CLIP2.BMP"));
     }
     kernel::use_unnamed_files(true);
+
+    // What a killed first run of an older version left stays no longer than the next
+    // start, though nothing is installed then; a live writer's name is left alone.
+    const std::string live = ".part" + std::to_string(::getppid());
+    const std::string dead = ".part" + std::to_string(gone);
+    for (const char* name : {"WINDOWS/CONTROL.HLP", "VANTLE/THEATER.BMP"}) {
+        write(c(name + dead), "half");
+    }
+    write(c("VANTLE/NEWS.BMP" + live), "being written");
+    boot();
+    EXPECT_EQ(names_in(c("VANTLE")), (std::vector<std::string>{"MOVIES", "NEWS.BMP" + live}));
+    EXPECT_FALSE(std::filesystem::exists(c("WINDOWS/CONTROL.HLP" + dead)));
 }
 
 } // namespace
