@@ -92,6 +92,14 @@ TEST_F(ConfineTest, LinksCountOnlyWhileTheyStayInsideTheDrive) {
                 read_fd(fd);
             }
         }
+        // Folders to list through links.
+        for (const char* rel : {"REL", "ABS", "ROOT", "OUT", "UP"}) {
+            const int fd = kernel::open_in_drive('C', rel, O_RDONLY | O_DIRECTORY);
+            EXPECT_EQ(fd >= 0, rel[0] != 'O' && rel[0] != 'U') << rel << " openat2 " << openat2;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
         // A directory through an in-drive link, for the *at calls below it.
         std::string leaf;
         const int dir = kernel::open_host_parent(c("ABS/SUB/NEW.TXT"), &leaf);
