@@ -230,8 +230,8 @@ std::string descriptor_path(int fd) {
     char buf[4096];
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(proc.c_str(), buf, sizeof buf - 1);
-    if (n <= 0 || buf[0] != '/') {
-        return {};
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf - 1 || buf[0] != '/') {
+        return {}; // none, cut short, or no path ("anon_inode:...")
     }
     return std::string(buf, static_cast<size_t>(n));
 }
