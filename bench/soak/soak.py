@@ -9,6 +9,7 @@
   delete-replaced  Delete after a recorded copy was replaced by a user's file of its name
   copy-kill     kill -9 at random moments of a clip copy
   settings      settings writes with ENOSPC and EIO: each dialog's OK on a failing disk
+  flip-link, part-kill, big-folder   the file layer's campaigns (kernel_campaigns.py)
 
 Each campaign prints its figures and the trials that failed; the exit status is 1 when
 any trial failed. soak.sh builds the preloaded kill helper and the hash tool and calls
@@ -1090,16 +1091,20 @@ def main():
     ap.add_argument("--copy-mb", type=int, default=42, help="size of copy-kill's clip (MB)")
     ap.add_argument("--settings-repeats", type=int, default=3,
                     help="trials of each dialog, failing call and error")
+    ap.add_argument("--flip-runs", type=int, default=20, help="saver runs through a turning link")
     ap.add_argument("--only", nargs="*", default=[],
                     choices=["reel-kill", "setup-kill", "clips", "passwords", "copy-beside",
-                             "delete-replaced", "copy-kill", "settings"])
+                             "delete-replaced", "copy-kill", "settings", "flip-link",
+                             "part-kill", "big-folder"])
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
     ap.add_argument("--save-clips", default="", help="copy the clips that held the reel here")
     args = ap.parse_args()
     args.work = tempfile.mkdtemp(prefix="vantle-soak-")
     prog = Program(args)
+    import kernel_campaigns as kc
     wanted = args.only or ["reel-kill", "setup-kill", "clips", "passwords", "copy-beside",
-                           "delete-replaced", "copy-kill", "settings"]
+                           "delete-replaced", "copy-kill", "settings", "flip-link", "part-kill",
+                           "big-folder"]
     failed = []
     try:
         for name in wanted:
@@ -1111,7 +1116,11 @@ def main():
                   "copy-beside": lambda: copy_beside(prog, args.copies),
                   "delete-replaced": lambda: delete_replaced(prog, args.copies),
                   "copy-kill": lambda: copy_kill(prog, args.copy_kills, args.copy_mb),
-                  "settings": lambda: settings_writes(prog, args.settings_repeats)}[name]()
+                  "settings": lambda: settings_writes(prog, args.settings_repeats),
+                  "flip-link": lambda: kc.flip_link(prog, args.flip_runs, 60),
+                  "part-kill": lambda: kc.part_kill(prog, args.trials),
+                  "big-folder": lambda: kc.big_folder(prog)}[name]()
+
             print(f"{name}: {'PASS' if ok else 'FAIL'} ({time.monotonic() - start:.0f} s)")
             sys.stdout.flush()
             if not ok:

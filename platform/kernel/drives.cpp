@@ -80,6 +80,14 @@ std::string real_path(const std::string& path) {
     return out;
 }
 
+// Whether the real path `target` is `root` or lies below it.
+bool within(const std::string& target, const std::string& root) {
+    return !target.empty() && !root.empty() &&
+           (target == root ||
+            (target.size() > root.size() && target.compare(0, root.size(), root) == 0 &&
+             (target[root.size()] == '/' || root == "/")));
+}
+
 // Whether a link at `path` leads to a place inside the drive; fills *st with what it
 // leads to. A dangling link leads nowhere and counts as leading out.
 bool link_inside(Drive& drive, const std::string& path, struct stat* st) {
@@ -90,11 +98,7 @@ bool link_inside(Drive& drive, const std::string& path, struct stat* st) {
     if (target.empty() || drive.real.empty()) {
         return false;
     }
-    const bool inside =
-        target == drive.real || (target.size() > drive.real.size() &&
-                                 target.compare(0, drive.real.size(), drive.real) == 0 &&
-                                 (target[drive.real.size()] == '/' || drive.real == "/"));
-    return inside && ::stat(target.c_str(), st) == 0;
+    return within(target, drive.real) && ::stat(target.c_str(), st) == 0;
 }
 
 std::string host_join(const std::string& dir, const std::string& name) {
@@ -256,6 +260,7 @@ void boot(const host::Options& options) {
     close_all_files();
     reset_profiles();
     reset_names();
+    forget_swept_folders();
     for (Drive& d : g_drives) {
         d = Drive{};
     }
@@ -303,6 +308,7 @@ void boot(const host::Options& options) {
     } else {
         add_missing_extensions();
     }
+    sweep_installation();
     // What the installation wrote is on the disk before another instance may look.
     flush_profiles();
 }
@@ -552,10 +558,16 @@ std::optional<Resolved> resolve(std::string_view dos_path) {
 
 namespace {
 
-bool list_folder(const std::string& host_dir, Drive* drive, std::vector<DirEntry>* out) {
+// Lists the folder open as `dirfd` (taken over). With a drive, a link counts only when
+// the descriptor it opens lies inside the drive's folder (`root_real`).
+bool list_folder(const std::string& host_dir, int dirfd, const std::string* root_real,
+                 std::vector<DirEntry>* out) {
     out->clear();
-    DIR* d = ::opendir(host_dir.c_str());
+    DIR* d = dirfd >= 0 ? ::fdopendir(dirfd) : nullptr;
     if (!d) {
+        if (dirfd >= 0) {
+            ::close(dirfd);
+        }
         return false;
     }
     const auto aliases = aliases_in_folder(host_dir);
@@ -568,14 +580,20 @@ bool list_folder(const std::string& host_dir, Drive* drive, std::vector<DirEntry
         if (!host::utf8_to_cp1252(hn, &de.name) || !valid_component(de.name)) {
             continue;
         }
-        const std::string path = host_join(host_dir, hn);
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) {
+        if (::fstatat(dirfd, hn.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
-        if (S_ISLNK(st.st_mode) &&
-            (drive ? !link_inside(*drive, path, &st) : !stat_host(path, &st))) {
-            continue;
+        if (S_ISLNK(st.st_mode)) {
+            const int fd = ::openat(dirfd, hn.c_str(), O_PATH | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::fstat(fd, &st) == 0 &&
+                            (!root_real || within(descriptor_path(fd), *root_real));
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            if (!ok) {
+                continue;
+            }
         }
         if (!(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
             continue;
@@ -603,7 +621,8 @@ bool list_folder(const std::string& host_dir, Drive* drive, std::vector<DirEntry
 } // namespace
 
 bool list_host_directory(const std::string& host_dir, std::vector<DirEntry>* out) {
-    return list_folder(host_dir, nullptr, out);
+    return list_folder(host_dir, ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                       nullptr, out);
 }
 
 bool list_directory(std::string_view dos_dir, std::vector<DirEntry>* out) {
@@ -612,7 +631,18 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>* out) {
         out->clear();
         return false;
     }
-    return list_folder(r->host, &g_drives[drive_index(r->drive)], out);
+    // The folder is opened below the drive's, and its entries are looked at from that
+    // descriptor: a link changed meanwhile cannot have the listing show another folder.
+    const int dirfd = open_resolved(*r, O_RDONLY | O_DIRECTORY);
+    if (dirfd < 0) {
+        out->clear();
+        return false;
+    }
+    Drive& drive = g_drives[drive_index(r->drive)];
+    if (drive.real.empty()) {
+        drive.real = real_path(drive.folder);
+    }
+    return list_folder(r->host, dirfd, &drive.real, out);
 }
 
 } // namespace kernel

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace kernel {
@@ -83,6 +84,21 @@ struct Resolved {
 // only when its real target lies inside the drive's folder: one that leads out, or
 // nowhere, fails like a missing directory.
 std::optional<Resolved> resolve(std::string_view dos_path);
+
+// Opens what `r` names below its drive's folder, the check and the open in one step: the
+// walk starts from the drive's folder, and a link on the way (or the entry itself, being
+// one) is followed only to a place inside the drive, whatever changed on the disk since
+// resolve(). `flags` and `mode` as for open(2) (O_CLOEXEC is added); O_CREAT never
+// creates through a link, O_CREAT | O_EXCL fails on any existing entry, O_TRUNC truncates
+// only what lies inside. -1 with errno set (EXDEV for a way out of the drive).
+int open_resolved(const Resolved& r, int flags, mode_t mode = 0644);
+// The folder that holds what `r` names, opened (O_PATH | O_DIRECTORY) below the drive's
+// folder as above; *leaf receives the entry's host name, for the *at calls (create,
+// link, rename, delete) on it. -1 for a drive's root or a way out.
+int open_resolved_parent(const Resolved& r, std::string* leaf);
+// The real path (no link left in it) of the existing entry `r` names, opened as above;
+// for a reader that must take a path (a decoder). False when it cannot be opened.
+bool real_host_path(const Resolved& r, std::string* real);
 
 // DOS file attributes as the DOS directory search reports them.
 enum : uint8_t {

@@ -111,29 +111,39 @@ HFILE open_path(std::string_view dos_path, int access, bool create, WORD* err, s
         flags |= O_RDONLY;
         break;
     }
-    struct stat st;
     if (create) {
-        flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
-        // Truncating a file the program has open would destroy what it reads: a copy of a
-        // file onto itself, under whatever other name, alias or link.
-        if (r->exists && ::stat(r->host.c_str(), &st) == 0 && is_open(st)) {
-            *err = kErrSharingViolation;
-            return HFILE_ERROR;
-        }
+        // Not truncated yet: the file may be one the program has open.
+        flags = O_RDWR | O_CREAT;
     }
     const int64_t before = create && !r->exists ? folder_stamp(parent_of(r->host)) : -1;
-    int fd = ::open(r->host.c_str(), flags, 0644);
+    // Opened below the drive's folder, so that no link changed since resolve() leads out.
+    int fd = open_resolved(*r, flags, 0644);
     if (fd < 0) {
-        *err = error_from_errno(errno);
+        *err = errno == EXDEV ? kErrPathNotFound : error_from_errno(errno);
         return HFILE_ERROR;
     }
-    if (create && !r->exists) {
-        entry_created(parent_of(r->host), r->host.substr(r->host.rfind('/') + 1), before);
-    }
+    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         *err = kErrAccessDenied;
         return HFILE_ERROR;
+    }
+    if (create) {
+        // Truncating a file the program has open would destroy what it reads: a copy of a
+        // file onto itself, under whatever other name, alias or link.
+        if (is_open(st)) {
+            ::close(fd);
+            *err = kErrSharingViolation;
+            return HFILE_ERROR;
+        }
+        if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+            *err = error_from_errno(errno);
+            ::close(fd);
+            return HFILE_ERROR;
+        }
+        if (!r->exists) {
+            entry_created(parent_of(r->host), r->host.substr(r->host.rfind('/') + 1), before);
+        }
     }
     HFILE hf = add_file(fd, r->dos);
     if (hf == HFILE_ERROR) {
@@ -183,7 +193,16 @@ bool delete_file(std::string_view dos_path) {
     if (!r || !r->exists || r->is_dir) {
         return false;
     }
-    if (::unlink(r->host.c_str()) != 0) {
+    std::string leaf;
+    const int dir = open_resolved_parent(*r, &leaf);
+    if (dir < 0) {
+        return false;
+    }
+    const int rc = ::unlinkat(dir, leaf.c_str(), 0);
+    const int e = errno;
+    ::close(dir);
+    if (rc != 0) {
+        errno = e;
         return false;
     }
     folder_changed(parent_of(r->host));

@@ -3,12 +3,18 @@
 
 #include "kernel/drives.h"
 #include "kernel/internal.h"
+#include "kernel/names.h"
 #include "kernel/profile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -107,31 +113,137 @@ void write_drives_ini() {
     write_file_atomically(path, out.str());
 }
 
-bool create_new(const std::string& host_path, std::string_view bytes) {
-    // The temporary name is the process's own, so that two writers never share one.
-    std::string tmp = host_path + ".part" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+// Whether `name` is a temporary name a create_new of this program made: "NAME.part"
+// and the writer's process id. *pid receives the id.
+bool part_name(const std::string& name, pid_t* pid) {
+    const size_t at = name.rfind(".part");
+    if (at == std::string::npos || at == 0) {
         return false;
     }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        ok = n > 0;
-        if (ok) {
-            done += static_cast<size_t>(n);
+    const std::string digits = name.substr(at + 5);
+    if (digits.empty() || digits.size() > 10 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const long long n = std::stoll(digits);
+    if (n <= 0 || n > std::numeric_limits<pid_t>::max()) {
+        return false;
+    }
+    *pid = static_cast<pid_t>(n);
+    return true;
+}
+
+// Removes the temporary names of create_new whose writer is gone: its process no longer
+// runs and nothing holds the file's lock (a writer locks it for the whole write). Once
+// per folder and run: a kill leaves one behind only where the file system has no
+// unnamed files, or from a version that named every new file.
+std::mutex g_swept_mutex;
+std::set<std::string> g_swept; // host folders swept in this run
+
+void sweep_parts(int dir, const std::string& host_dir) {
+    {
+        std::lock_guard lock(g_swept_mutex);
+        if (!g_swept.insert(host_dir).second) {
+            return;
         }
     }
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        return;
+    }
+    bool removed = false;
+    while (struct dirent* e = ::readdir(d)) {
+        pid_t pid = 0;
+        if (!part_name(e->d_name, &pid) || pid == ::getpid() ||
+            (::kill(pid, 0) == 0 || errno != ESRCH)) {
+            continue;
+        }
+        const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            removed = ::unlinkat(dir, e->d_name, 0) == 0 || removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+    if (removed) {
+        folder_changed(host_dir);
+    }
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes a new file whole under the name `r` gives, never replacing anything there. The
+// data goes to an unnamed file in the folder, which a kill discards, and is linked under
+// its name when complete; where the file system has no unnamed files, to a temporary
+// name of the process's own (two writers never share one), locked while it is written.
+bool create_new(const Resolved& r, std::string_view bytes) {
+    std::string leaf;
+    const int dir = open_resolved_parent(r, &leaf);
+    if (dir < 0) {
+        return false;
+    }
+    const std::string host_dir = r.host.substr(0, r.host.size() - leaf.size() - 1);
+    sweep_parts(dir, host_dir);
+    int fd = unnamed_files() ? ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644) : -1;
+    std::string tmp;
+    if (fd < 0) {
+        tmp = leaf + ".part" + std::to_string(::getpid());
+        fd =
+            ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            ::close(dir);
+            return false;
+        }
+        ::flock(fd, LOCK_EX);
+    }
+    const int64_t before = folder_stamp(host_dir);
+    bool ok = write_all(fd, bytes);
     ok = ::fsync(fd) == 0 && ok;
+    // A link fails when the name exists, where a rename would replace it.
+    if (tmp.empty()) {
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        ok = ok && ::linkat(AT_FDCWD, proc.c_str(), dir, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else {
+        ok = ok && ::linkat(dir, tmp.c_str(), dir, leaf.c_str(), 0) == 0;
+        ::unlinkat(dir, tmp.c_str(), 0);
+    }
     ok = ::close(fd) == 0 && ok;
-    // link() fails when the target exists, unlike rename().
-    ok = ok && ::link(tmp.c_str(), host_path.c_str()) == 0;
-    ::unlink(tmp.c_str());
+    ::close(dir);
+    if (ok) {
+        entry_created(host_dir, leaf, before);
+    } else if (!tmp.empty()) {
+        folder_changed(host_dir);
+    }
     return ok;
 }
 
 } // namespace
+
+void forget_swept_folders() {
+    std::lock_guard lock(g_swept_mutex);
+    g_swept.clear();
+}
 
 InstallLock::InstallLock(const std::string& data_dir) {
     const std::string path = data_dir + "/install.lock";
@@ -172,7 +284,14 @@ bool install_directory(std::string_view dos_path) {
             return false;
         }
         if (!r->exists) {
-            if (::mkdir(r->host.c_str(), 0755) != 0) {
+            // Made in its parent as opened below the drive's folder.
+            std::string leaf;
+            const int dir = open_resolved_parent(*r, &leaf);
+            const bool made = dir >= 0 && ::mkdirat(dir, leaf.c_str(), 0755) == 0;
+            if (dir >= 0) {
+                ::close(dir);
+            }
+            if (!made) {
                 return false;
             }
         } else if (!r->is_dir) {
@@ -199,7 +318,7 @@ bool install_file(std::string_view dos_path, std::string_view bytes) {
     if (!r || r->exists) {
         return false;
     }
-    return create_new(r->host, bytes);
+    return create_new(*r, bytes);
 }
 
 bool install_copy(const std::string& host_source, std::string_view dos_path) {
@@ -226,6 +345,27 @@ void add_install_step(std::function<void()> step) {
 }
 void clear_install_steps() {
     extra_steps().clear();
+}
+
+void sweep_installation() {
+    // The folders of the steps above and the one that holds the movie folder, where the
+    // program's own steps put their pictures.
+    std::set<std::string> folders = {"C:\\VANTLE"};
+    for (const Step& step : kSteps) {
+        const std::string path = step.dos_path;
+        folders.insert(step.contents ? path.substr(0, path.rfind('\\')) : path);
+    }
+    for (const std::string& folder : folders) {
+        auto r = resolve(folder);
+        if (!r || !r->exists || !r->is_dir) {
+            continue;
+        }
+        const int dir = open_resolved(*r, O_PATH | O_DIRECTORY);
+        if (dir >= 0) {
+            sweep_parts(dir, r->host);
+            ::close(dir);
+        }
+    }
 }
 
 void add_missing_extensions() {

@@ -38,6 +38,10 @@ void install_first_run();
 // extensions that an existing WIN.INI lacks, keeping every entry it has. Called by boot.
 void add_missing_extensions();
 
+// Removes what writers of new files that were killed left in the installation's folders
+// (NAME.part<pid> of a process that is gone). Called by boot.
+void sweep_installation();
+
 // Registers a step to run at the end of every first-run installation.
 void add_install_step(std::function<void()> step);
 // Removes the registered steps (tests).

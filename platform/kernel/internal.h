@@ -4,6 +4,7 @@
 #include "host/host.h"
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace kernel {
@@ -21,5 +22,25 @@ bool make_host_dirs(const std::string& path);
 // Replaces a host file with `bytes` atomically (kernel/replace.cpp). False (target
 // untouched, nothing left behind) on any failure.
 bool write_file_atomically(const std::string& host_path, const std::string& bytes);
+
+// Opening below a drive's folder (kernel/beneath.cpp; see open_resolved in drives.h).
+// `rel` is a host path below the folder of drive `letter`.
+int open_in_drive(char letter, const std::string& rel, int flags, mode_t mode = 0644);
+// The same for a host path that lies in a drive's folder (the innermost drive that holds
+// it); a path on no drive (the data folder's own files) opens as it is.
+int open_host(const std::string& host_path, int flags, mode_t mode = 0644);
+// The folder holding `host_path`, opened O_PATH | O_DIRECTORY as above; *leaf gets the
+// last component.
+int open_host_parent(const std::string& host_path, std::string* leaf);
+// The path the kernel gives for an open descriptor (/proc/self/fd), or "".
+std::string descriptor_path(int fd);
+// Forgets which folders had the stale temporary names of killed writers removed (boot).
+void forget_swept_folders();
+// Whether new files are first made unnamed (O_TMPFILE) where the file system allows;
+// tests turn it off to take the named temporary files of the file systems without.
+bool unnamed_files();
+void use_unnamed_files(bool on);
+// Whether openat2 is tried (tests turn it off to take the walk by components).
+void use_openat2(bool on);
 
 } // namespace kernel

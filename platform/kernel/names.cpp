@@ -7,12 +7,15 @@
 #include "kernel/text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -42,6 +45,7 @@ struct Record {
     bool loaded = false;
     int64_t mtime_ns = -1;
     std::map<std::string, AliasMap> folders;
+    bool respelled = false; // a section was read for its folder's real path: write it so
 };
 
 std::recursive_mutex g_mutex;
@@ -78,6 +82,15 @@ std::string host_join(const std::string& dir, const std::string& name) {
     return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// The real path of a host folder (links resolved), the same however the folder was
+// reached; "" when it cannot be had.
+std::string real_folder(const std::string& dir) {
+    char* rp = ::realpath(dir.c_str(), nullptr);
+    std::string out = rp ? rp : "";
+    std::free(rp);
+    return out;
+}
+
 std::string record_path() {
     return data_dir().empty() ? std::string() : data_dir() + "/aliases.ini";
 }
@@ -111,6 +124,19 @@ void load_record() {
             (*folder)[line.substr(eq + 1)] = line.substr(0, eq);
         }
     }
+    // Older records name a folder as it was spelled (perhaps through a link): such a
+    // section counts for its folder's real path, unless one written under that real path
+    // is there too; it is written back under the real path.
+    for (auto it = g_record.folders.begin(); it != g_record.folders.end();) {
+        const std::string real = real_folder(it->first);
+        if (real.empty() || real == it->first) {
+            ++it;
+            continue;
+        }
+        g_record.folders.emplace(real, std::move(it->second));
+        it = g_record.folders.erase(it);
+        g_record.respelled = true;
+    }
 }
 
 void save_record() {
@@ -130,6 +156,7 @@ void save_record() {
             out << alias << '=' << host_name << '\n';
         }
     }
+    g_record.respelled = false;
     if (write_file_atomically(path, out.str())) {
         struct stat st;
         g_record.mtime_ns = ::stat(path.c_str(), &st) == 0 ? mtime_ns(st) : -1;
@@ -180,12 +207,41 @@ struct LongName {
     std::string host_name;
 };
 
-Folder* build(const std::string& dir, const struct stat& st) {
-    DIR* d = ::opendir(dir.c_str());
+// Whether a recorded `alias` may stay the alias of `n` (see build()).
+bool recorded_alias_fits(const LongName& n, const std::string& alias,
+                         const std::unordered_set<std::string>& taken,
+                         const std::unordered_map<std::string, std::string>& base_stem) {
+    if (!fits_short_name(alias) || upper(alias) != alias || !valid_component(alias) ||
+        taken.count(alias)) {
+        return false;
+    }
+    std::string stem, base, ext;
+    alias_parts(n.cp, &stem, &base, &ext);
+    const size_t dot = alias.find('.');
+    const std::string alias_ext = dot == std::string::npos ? std::string() : alias.substr(dot + 1);
+    if (alias_ext != ext) {
+        return false;
+    }
+    const auto owner = base_stem.find(alias.substr(0, dot));
+    return owner == base_stem.end() || owner->second == stem;
+}
+
+Folder* build(const std::string& dir, const struct stat& seen) {
+    // Listed from the folder as opened below its drive's folder, and known by what that
+    // descriptor is: a link turned meanwhile cannot fill the cache, or the record, with
+    // the names of a folder outside the drive.
+    const int fd = open_host(dir, O_RDONLY | O_DIRECTORY);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!d) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         g_folders.erase(dir);
         return nullptr;
     }
+    struct stat st = seen;
+    ::fstat(fd, &st);
+    std::string real = descriptor_path(fd);
     if (g_folders.size() >= kMaxFolders) {
         g_folders.clear();
     }
@@ -224,13 +280,20 @@ Folder* build(const std::string& dir, const struct stat& st) {
     });
 
     load_record();
-    const auto old_it = g_record.folders.find(dir);
+    // The record knows a folder by its real path, so that it gives the same aliases
+    // however the folder is reached.
+    if (real.empty()) {
+        real = real_folder(dir);
+    }
+    const std::string& key = real.empty() ? dir : real;
+    const auto old_it = g_record.folders.find(key);
     const AliasMap old = old_it == g_record.folders.end() ? AliasMap{} : old_it->second;
     AliasMap now;
     // Files of one stem share the numbered part ("clip.mp4" and "clip.bmp" are
     // CLIP~1.MP4 and CLIP~1.BMP), so that a clip's picture is found beside its alias.
     std::unordered_map<std::string, std::string> stem_base; // stem -> "MYHOLI~1"
     std::unordered_map<std::string, std::string> base_stem; // "MYHOLI~1" -> stem
+    std::unordered_map<std::string, unsigned> first_free;   // "MYHOLI.MP4" -> 1
     auto give = [&](const LongName& n, const std::string& alias) {
         std::string stem, base, ext;
         alias_parts(n.cp, &stem, &base, &ext);
@@ -242,11 +305,13 @@ Folder* build(const std::string& dir, const struct stat& st) {
         f.alias_of[n.host_name] = alias;
         now[n.host_name] = alias;
     };
-    // Recorded aliases first, so that a new name never takes one that is in use.
+    // Recorded aliases first, so that a new name never takes one that is in use. A
+    // damaged record is no alias: one that names a device or is no 8.3 name, one already
+    // taken (by a short name or an alias given before it), one with another extension
+    // than the name's or whose numbered part another stem holds; the name gets a fresh one.
     for (const LongName& n : longs) {
         auto r = old.find(n.host_name);
-        if (r != old.end() && fits_short_name(r->second) && upper(r->second) == r->second &&
-            !taken.count(r->second)) {
+        if (r != old.end() && recorded_alias_fits(n, r->second, taken, base_stem)) {
             give(n, r->second);
         }
     }
@@ -268,7 +333,13 @@ Folder* build(const std::string& dir, const struct stat& st) {
             give(n, with_ext(sb->second, ext));
             continue;
         }
-        for (unsigned k = 1;; ++k) {
+        // The numbered names of one six-letter start and extension are tried from the
+        // first that may still be free: a number another stem holds, or whose name is
+        // taken, stays so for every name after (thousands of "VID_2023..." files would
+        // otherwise each try every number before theirs).
+        unsigned& first = first_free[base.substr(0, std::min<size_t>(base.size(), 6)) + "." + ext];
+        first = std::max(first, 1u);
+        for (unsigned k = first;; ++k) {
             const std::string tail = "~" + std::to_string(k);
             const std::string numbered =
                 base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
@@ -278,13 +349,16 @@ Folder* build(const std::string& dir, const struct stat& st) {
                 give(n, with_ext(numbered, ext));
                 break;
             }
+            if (k == first) {
+                ++first;
+            }
         }
     }
-    if (now != old) {
+    if (now != old || g_record.respelled) {
         if (now.empty()) {
-            g_record.folders.erase(dir);
+            g_record.folders.erase(key);
         } else {
-            g_record.folders[dir] = std::move(now);
+            g_record.folders[key] = std::move(now);
         }
         save_record();
         // Saving the record changed its own folder, which may be this one: list it again

@@ -10,8 +10,10 @@
 // without blanks and dots, upper case, "~N" and the extension so cut (MYHOLI~1.MP4).
 // Files of one stem share N (MYHOLI~1.MP4 and its picture MYHOLI~1.BMP). An alias is
 // unique within its folder (against the real short names and the other aliases) and,
-// once given, is recorded in DATA/aliases.ini, so it names the same file on every run
-// for as long as that file exists, whatever appears or goes beside it.
+// once given, is recorded in DATA/aliases.ini under the folder's real path, so it names
+// the same file on every run for as long as that file exists, whatever appears or goes
+// beside it and however the folder is reached. A recorded alias that could not be one
+// (a device name, no 8.3 name, taken, another extension) is made afresh.
 //
 // The cache keeps, per host folder, the names folded to upper case and the aliases. It
 // is checked against the folder's identity and modification time at each use and

@@ -62,7 +62,8 @@ FileStamp stamp_of(const std::string& host_path) {
 }
 
 bool read_host_file(const std::string& path, std::string* out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Below its drive's folder: a link changed since the path was resolved cannot lead out.
+    int fd = open_host(path, O_RDONLY);
     if (fd < 0) {
         return false;
     }

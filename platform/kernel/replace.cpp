@@ -1,6 +1,7 @@
 // Replacing a host file whole: the new data goes to an unnamed file in the target's
 // folder (O_TMPFILE), which a kill simply discards, and takes the target's name in one
-// rename only when it is complete and on the disk. Where the file system has no unnamed
+// rename only when it is complete and on the disk. The folder is opened once, below its
+// drive's folder, and every step works in that descriptor. Where the file system has no unnamed
 // files, a temporary name stands in. Either way a temporary name exists only while its
 // writer holds a lock on it, so the next successful replacement in the folder removes
 // any that a killed writer left behind.
@@ -8,12 +9,15 @@
 #include "kernel/internal.h"
 #include "kernel/names.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -70,11 +74,14 @@ bool is_temp_name(const std::string& name, const std::string& target, TempStyle 
     return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Removes the temporary names that no writer holds any more.
-void remove_stale(const std::string& target, TempStyle style) {
-    const std::string dir = folder_of(target);
-    DIR* d = ::opendir(dir.c_str());
+// Removes the temporary names that no writer holds any more, in the folder open as `dir`.
+void remove_stale(int dir, const std::string& target, TempStyle style) {
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!d) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
         return;
     }
     bool removed = false;
@@ -82,74 +89,119 @@ void remove_stale(const std::string& target, TempStyle style) {
         if (!is_temp_name(e->d_name, target, style)) {
             continue;
         }
-        const std::string path = dir + "/" + e->d_name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             continue;
         }
         struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removed = ::unlink(path.c_str()) == 0 || removed;
+            removed = ::unlinkat(dir, e->d_name, 0) == 0 || removed;
         }
         ::close(fd);
     }
     ::closedir(d);
     if (removed) {
-        folder_changed(dir);
+        folder_changed(folder_of(target));
     }
 }
 
-bool sync_folder(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+void sync_folder(int dir) {
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    ::fsync(fd);
-    ::close(fd);
-    return true;
+}
+
+std::atomic<bool> g_unnamed{true};
+
+// The folder a replacement writes in, kept from its start to its end: opened once below
+// the drive's folder, so that the temporary file, its link and the rename all happen in
+// the one folder that was checked.
+struct Pending {
+    int dir = -1;
+    std::string temp_leaf; // the temporary name in it, "" while unnamed
+};
+std::mutex g_pending_mutex;
+std::map<int, Pending> g_pending; // by the replacement's descriptor
+
+Pending take_pending(int fd) {
+    std::lock_guard lock(g_pending_mutex);
+    auto it = g_pending.find(fd);
+    if (it == g_pending.end()) {
+        return {};
+    }
+    Pending p = std::move(it->second);
+    g_pending.erase(it);
+    return p;
 }
 
 } // namespace
 
+bool unnamed_files() {
+    // An unnamed file gets its name through /proc/self/fd, which must be there.
+    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+    return proc && g_unnamed.load(std::memory_order_relaxed);
+}
+void use_unnamed_files(bool on) {
+    g_unnamed.store(on, std::memory_order_relaxed);
+}
+
 int open_replacement(const std::string& target, TempStyle style, std::string* temp) {
     temp->clear();
+    std::string leaf;
+    const int dir = open_host_parent(target, &leaf);
+    if (dir < 0) {
+        return -1;
+    }
     struct stat st;
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    const mode_t mode = ::fstatat(dir, leaf.c_str(), &st, 0) == 0 ? (st.st_mode & 07777) : 0644;
+    std::string temp_leaf;
+    int fd = unnamed_files() ? ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1;
     if (fd < 0) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        if (unnamed_files() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            ::close(dir);
             return -1;
         }
         for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-            *temp = temp_name(target, style);
-            fd = ::open(temp->c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+            temp_leaf = base_of(temp_name(target, style));
+            fd = ::openat(dir, temp_leaf.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
             if (fd < 0 && errno != EEXIST) {
                 break;
             }
         }
         if (fd < 0) {
-            temp->clear();
+            ::close(dir);
             return -1;
         }
+        *temp = folder_of(target) + "/" + temp_leaf;
     }
     ::flock(fd, LOCK_EX);
     ::fchmod(fd, mode); // the umask does not narrow what the old file allowed
+    std::lock_guard lock(g_pending_mutex);
+    g_pending[fd] = Pending{dir, temp_leaf};
     return fd;
 }
 
 bool commit_replacement(int fd, const std::string& temp, const std::string& target,
                         TempStyle style) {
-    bool ok = ::fsync(fd) == 0;
+    Pending p = take_pending(fd);
+    std::string leaf = base_of(target);
+    if (p.dir < 0) {
+        p.dir = open_host_parent(target, &leaf);
+        p.temp_leaf = temp.empty() ? std::string() : base_of(temp);
+    }
+    bool ok = p.dir >= 0 && ::fsync(fd) == 0;
     const int64_t before = folder_stamp(folder_of(target));
-    std::string named = temp;
+    std::string named = p.temp_leaf;
     if (ok && named.empty()) {
         // Give the unnamed file a temporary name (a link cannot replace a file), then
         // rename that over the target at once.
         const std::string proc = "/proc/self/fd/" + std::to_string(fd);
         ok = false;
         for (int attempt = 0; attempt < 64 && !ok; ++attempt) {
-            named = temp_name(target, style);
-            ok = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            named = base_of(temp_name(target, style));
+            ok = ::linkat(AT_FDCWD, proc.c_str(), p.dir, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
             if (!ok && errno != EEXIST) {
                 break;
             }
@@ -158,26 +210,38 @@ bool commit_replacement(int fd, const std::string& temp, const std::string& targ
             named.clear();
         }
     }
-    ok = ok && ::rename(named.c_str(), target.c_str()) == 0;
-    if (!ok && !named.empty()) {
-        ::unlink(named.c_str());
+    ok = ok && ::renameat(p.dir, named.c_str(), p.dir, leaf.c_str()) == 0;
+    if (!ok && !named.empty() && p.dir >= 0) {
+        ::unlinkat(p.dir, named.c_str(), 0);
     }
     ::close(fd);
     const std::string dir = folder_of(target);
     if (!ok) {
+        if (p.dir >= 0) {
+            ::close(p.dir);
+        }
         folder_changed(dir);
         return false;
     }
-    entry_created(dir, base_of(target), before);
-    sync_folder(dir); // the rename itself reaches the disk
-    remove_stale(target, style);
+    entry_created(dir, leaf, before);
+    sync_folder(p.dir); // the rename itself reaches the disk
+    remove_stale(p.dir, target, style);
+    ::close(p.dir);
     return true;
 }
 
 void abandon_replacement(int fd, const std::string& temp) {
+    Pending p = take_pending(fd);
     if (!temp.empty()) {
-        ::unlink(temp.c_str());
+        if (p.dir >= 0 && !p.temp_leaf.empty()) {
+            ::unlinkat(p.dir, p.temp_leaf.c_str(), 0);
+        } else {
+            ::unlink(temp.c_str());
+        }
         folder_changed(folder_of(temp));
+    }
+    if (p.dir >= 0) {
+        ::close(p.dir);
     }
     if (fd >= 0) {
         ::close(fd);

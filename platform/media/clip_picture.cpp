@@ -139,12 +139,14 @@ public:
         }
         auto c = kernel::resolve(clip_full);
         auto p = kernel::resolve(picture_full);
-        if (!c || !c->exists || c->is_dir || !p || p->exists || kernel::is_cdrom(p->drive)) {
+        std::string clip_host;
+        if (!c || !c->exists || c->is_dir || !p || p->exists || kernel::is_cdrom(p->drive) ||
+            !kernel::real_host_path(*c, &clip_host)) {
             return false;
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            todo_.push_back(Job{c->host, picture_full, cx, cy, notify, {}});
+            todo_.push_back(Job{clip_host, picture_full, cx, cy, notify, {}});
             ++pending_;
             if (!worker_.joinable()) {
                 worker_ = std::thread([this] { work(); });

@@ -401,11 +401,9 @@ bool resolve_media_file(std::string_view dos_path, std::string* host_path) {
         return false;
     }
     auto r = kernel::resolve(dos_path);
-    if (!r || !r->exists || r->is_dir) {
-        return false;
-    }
-    *host_path = r->host;
-    return true;
+    // The decoder opens by path: give it the real path of the file as opened below its
+    // drive's folder, with no link left in it that could be turned to lead elsewhere.
+    return r && r->exists && !r->is_dir && kernel::real_host_path(*r, host_path);
 }
 
 } // namespace media

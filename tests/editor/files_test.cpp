@@ -3,11 +3,15 @@
 // behind.
 #include "editor_fixture.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 using namespace editor_test;
 
@@ -128,6 +132,64 @@ TEST(Links, NothingIsReadOrDeletedOutsideTheDrive) {
               std::filesystem::file_size(saver_test::ClipFolder() / "RED.AVI"));
     for (const shell_test::Event& e : s.of("delete"))
         EXPECT_EQ(e.str("path").rfind("C:\\OUT", 0), std::string::npos) << e.line;
+}
+
+// C:\SWAP is turned every fraction of a millisecond between a folder of the drive and
+// one outside it while the saver plays a reel of clips through it and the editor saves a
+// reel there: the outside folder sees no open and no new file.
+TEST(Links, ALinkTurnedWhileClipsOpenThroughItNeverLeadsOut) {
+    Editor s;
+    const std::filesystem::path outside = s.dir.path / "outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(s.c("IN"));
+    std::filesystem::copy_file(saver_test::ClipFolder() / "RED.AVI", outside / "RED.AVI");
+    std::filesystem::copy_file(saver_test::ClipFolder() / "RED.AVI", s.c("IN/RED.AVI"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN | IN_CREATE | IN_MOVED_TO), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> turns{0};
+    std::thread flipper([&] {
+        const std::string swap = s.c("SWAP"), next = s.c("SWAP.next");
+        for (bool out = false; !stop.load(); out = !out) {
+            ::unlink(next.c_str());
+            if (::symlink(out ? outside.c_str() : "IN", next.c_str()) == 0 &&
+                ::rename(next.c_str(), swap.c_str()) == 0) {
+                turns.fetch_add(1);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    s.reel(std::vector<std::string>(40, "C:\\SWAP\\RED.AVI"));
+    int opened = 0;
+    for (int run = 0; run < 3; ++run) {
+        s.saver("wait 20000\n");
+        opened += Count(s.opened(), "C:\\SWAP\\RED.AVI");
+    }
+    s.settings({"ReelPath=C:\\SWAP\\REEL.LST"});
+    for (int run = 0; run < 3; ++run) {
+        s.editor(std::string(kAfterSplash) + "key RETURN\n");
+    }
+    stop = true;
+    flipper.join();
+    // What reached the outside folder: each event names the entry.
+    std::vector<std::string> reached;
+    alignas(struct inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;) {
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(p);
+            if (e->len > 0) {
+                reached.push_back(e->name);
+            }
+            p += sizeof(struct inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_TRUE(reached.empty()) << reached.size() << " opens or creates outside, the first "
+                                 << reached.front();
+    EXPECT_FALSE(std::filesystem::exists(outside / "REEL.LST"));
+    EXPECT_GT(opened, 10) << "clips still play through the link while it leads inside";
+    EXPECT_GT(turns.load(), 100);
 }
 
 TEST(Copy, AClipInTheMovieFolderUnderAnotherSpellingStaysWhole) {

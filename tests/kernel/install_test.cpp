@@ -1,7 +1,16 @@
 // The first-run installation: what a fresh data folder gets, and that nothing is overwritten.
+#include "kernel/internal.h"
 #include "kernel/profile.h"
 #include "kernel_fixture.h"
 #include "win/kernel.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
 
 namespace {
 
@@ -70,6 +79,58 @@ TEST_F(InstallTest, NeverOverwritesAndRunsRegisteredSteps) {
     EXPECT_EQ(ini.rfind("[windows]\r\n[mci extensions]\r\nmp4=mine\r\n", 0), 0u) << ini;
     EXPECT_NE(ini.find("web=avivideo\r\n"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("mp4=avivideo"), std::string::npos) << ini;
+}
+
+// A process killed while it writes a new file (here by the file-size limit, which ends it
+// in the middle of a write) leaves nothing behind once a later run has written there:
+// not on a file system with unnamed files, nor where a temporary name stands in.
+TEST_F(InstallTest, AKillDuringAWriteLeavesNoTemporaryFile) {
+    boot();
+    const std::string big(1 << 20, 'x');
+    auto names_in = [](const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    pid_t gone = 0; // a process that has ended
+    for (bool unnamed : {true, false}) {
+        kernel::use_unnamed_files(unnamed);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const struct rlimit limit = {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            kernel::install_file("C:\\VANTLE\\MOVIES\\CLIP1.BMP", big);
+            ::_exit(0); // not reached: the limit ends the process in its write
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        gone = child;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        EXPECT_FALSE(std::filesystem::exists(c("VANTLE/MOVIES/CLIP1.BMP")));
+        // The next run writes its pictures in the same folder.
+        boot();
+        EXPECT_TRUE(kernel::install_file("C:\\VANTLE\\MOVIES\\CLIP2.BMP", "picture"));
+        EXPECT_EQ(names_in(c("VANTLE/MOVIES")), std::vector<std::string>{"CLIP2.BMP"})
+            << "unnamed " << unnamed;
+        std::filesystem::remove(c("VANTLE/MOVIES/CLIP2.BMP"));
+    }
+    kernel::use_unnamed_files(true);
+
+    // What a killed first run of an older version left stays no longer than the next
+    // start, though nothing is installed then; a live writer's name is left alone.
+    const std::string live = ".part" + std::to_string(::getppid());
+    const std::string dead = ".part" + std::to_string(gone);
+    for (const char* name : {"WINDOWS/CONTROL.HLP", "VANTLE/THEATER.BMP"}) {
+        write(c(name + dead), "half");
+    }
+    write(c("VANTLE/NEWS.BMP" + live), "being written");
+    boot();
+    EXPECT_EQ(names_in(c("VANTLE")), (std::vector<std::string>{"MOVIES", "NEWS.BMP" + live}));
+    EXPECT_FALSE(std::filesystem::exists(c("WINDOWS/CONTROL.HLP" + dead)));
 }
 
 } // namespace
