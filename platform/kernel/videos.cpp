@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kernel {
 
@@ -358,7 +359,15 @@ BOOL CreateDirectory(LPCSTR lpszPathName, LPVOID) {
     }
     const std::string dir = std::filesystem::path(r->host).parent_path().string();
     const int64_t before = kernel::folder_stamp(dir);
-    if (::mkdir(r->host.c_str(), 0777) != 0) {
+    // Made in its parent as opened below the drive's folder: a link turned meanwhile
+    // cannot put the new folder outside the drive.
+    std::string leaf;
+    const int parent = kernel::open_resolved_parent(*r, &leaf);
+    const bool made = parent >= 0 && ::mkdirat(parent, leaf.c_str(), 0777) == 0;
+    if (parent >= 0) {
+        ::close(parent);
+    }
+    if (!made) {
         return FALSE;
     }
     kernel::entry_created(dir, std::filesystem::path(r->host).filename().string(), before);
