@@ -1,6 +1,7 @@
 // Copies into a folder: an unnamed file that takes a free name, or swaps with a file of a
 // known stamp, only when it is whole and synced; and the stamps that tell files apart.
 #include "kernel/copyfile.h"
+#include "kernel/internal.h"
 
 #include "kernel/drives.h"
 #include "kernel/files.h"
@@ -22,16 +23,6 @@ namespace {
 std::mutex g_mutex;
 // The temporary name of each unnamed file that has one ("" when it has none).
 std::unordered_map<HFILE, std::string> g_unnamed;
-
-std::string folder_of(const std::string& host_path) {
-    const size_t slash = host_path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
-}
-
-std::string base_of(const std::string& host_path) {
-    const size_t slash = host_path.rfind('/');
-    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-}
 
 std::string last_component(const std::string& dos) {
     const size_t slash = dos.rfind('\\');
@@ -181,7 +172,7 @@ Publish publish_unnamed(HFILE hf, std::string_view dos_path) {
     if (r->exists) {
         return Publish::Taken; // by this name, another case of it, or an alias
     }
-    const std::string dir = folder_of(r->host);
+    const std::string dir = host_folder_of(r->host);
     const int64_t before = folder_stamp(dir);
     if (!link_no_replace(fd, temp, r->host)) {
         const int e = errno;
@@ -189,7 +180,7 @@ Publish publish_unnamed(HFILE hf, std::string_view dos_path) {
         return e == EEXIST ? Publish::Taken : Publish::Failed;
     }
     close_unnamed(hf);
-    entry_created(dir, base_of(r->host), before);
+    entry_created(dir, host_base_of(r->host), before);
     sync_folder(dir);
     return Publish::Done;
 }
@@ -207,7 +198,7 @@ Publish replace_stamped(HFILE hf, std::string_view dos_path, const FileStamp& ex
         old.st_size != expected.size || mtime_ns(old) != expected.mtime_ns) {
         return Publish::Taken;
     }
-    const std::string dir = folder_of(r->host);
+    const std::string dir = host_folder_of(r->host);
     if (temp.empty()) {
         if (!name_temporarily(fd, dir, &temp)) {
             return Publish::Failed;
@@ -251,8 +242,8 @@ std::string short_dos_path(std::string_view dos_path) {
     if (!r || !r->exists) {
         return std::string(dos_path);
     }
-    const auto aliases = aliases_in_folder(folder_of(r->host));
-    const auto it = aliases.find(base_of(r->host));
+    const auto aliases = aliases_in_folder(host_folder_of(r->host));
+    const auto it = aliases.find(host_base_of(r->host));
     if (it == aliases.end() || it->second.empty()) {
         return r->dos;
     }

@@ -147,35 +147,10 @@ void sweep_parts(int dir, const std::string& host_dir) {
             return;
         }
     }
-    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!d) {
-        if (listing >= 0) {
-            ::close(listing);
-        }
-        return;
-    }
-    bool removed = false;
-    while (struct dirent* e = ::readdir(d)) {
+    remove_unlocked(dir, host_dir, [](const char* name) {
         pid_t pid = 0;
-        if (!part_name(e->d_name, &pid) || pid == ::getpid() ||
-            (::kill(pid, 0) == 0 || errno != ESRCH)) {
-            continue;
-        }
-        const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removed = ::unlinkat(dir, e->d_name, 0) == 0 || removed;
-        }
-        ::close(fd);
-    }
-    ::closedir(d);
-    if (removed) {
-        folder_changed(host_dir);
-    }
+        return part_name(name, &pid) && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+    });
 }
 
 bool write_all(int fd, std::string_view bytes) {

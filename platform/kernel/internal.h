@@ -43,4 +43,21 @@ void use_unnamed_files(bool on);
 // Whether openat2 is tried (tests turn it off to take the walk by components).
 void use_openat2(bool on);
 
+// The folder part of a host path ("." for a bare name) and its last component.
+std::string host_folder_of(const std::string& host_path);
+std::string host_base_of(const std::string& host_path);
+
+// Removes the regular files of the folder open as `dir` (host path `host_dir`) whose
+// names `stale` accepts and whose lock nobody holds (every writer of a temporary file
+// locks it while it writes): what a killed writer left. The folder's names are listed
+// again afterwards when anything went.
+template <typename Stale> void remove_unlocked(int dir, const std::string& host_dir, Stale stale);
+void remove_unlocked_names(int dir, const std::string& host_dir, bool (*stale)(const char*, void*),
+                           void* context);
+template <typename Stale> void remove_unlocked(int dir, const std::string& host_dir, Stale stale) {
+    remove_unlocked_names(
+        dir, host_dir, [](const char* name, void* c) { return (*static_cast<Stale*>(c))(name); },
+        &stale);
+}
+
 } // namespace kernel

@@ -26,16 +26,6 @@
 namespace kernel {
 namespace {
 
-std::string folder_of(const std::string& host_path) {
-    const size_t slash = host_path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
-}
-
-std::string base_of(const std::string& host_path) {
-    const size_t slash = host_path.rfind('/');
-    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-}
-
 unsigned random_number() {
     static std::mt19937 gen{std::random_device{}()};
     return static_cast<unsigned>(gen());
@@ -46,14 +36,14 @@ std::string temp_name(const std::string& target, TempStyle style) {
     char tail[16];
     if (style == TempStyle::File) {
         std::snprintf(tail, sizeof tail, "~VT%04X.TMP", random_number() & 0xFFFF);
-        return folder_of(target) + "/" + tail;
+        return host_folder_of(target) + "/" + tail;
     }
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = "." + base_of(target) + ".";
+    std::string name = "." + host_base_of(target) + ".";
     for (int i = 0; i < 6; ++i) {
         name += kChars[random_number() % (sizeof kChars - 1)];
     }
-    return folder_of(target) + "/" + name;
+    return host_folder_of(target) + "/" + name;
 }
 
 // Whether `name` is one of the temporary names replacements of `target` use.
@@ -70,39 +60,14 @@ bool is_temp_name(const std::string& name, const std::string& target, TempStyle 
         }
         return true;
     }
-    const std::string prefix = "." + base_of(target) + ".";
+    const std::string prefix = "." + host_base_of(target) + ".";
     return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
 // Removes the temporary names that no writer holds any more, in the folder open as `dir`.
 void remove_stale(int dir, const std::string& target, TempStyle style) {
-    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!d) {
-        if (listing >= 0) {
-            ::close(listing);
-        }
-        return;
-    }
-    bool removed = false;
-    while (struct dirent* e = ::readdir(d)) {
-        if (!is_temp_name(e->d_name, target, style)) {
-            continue;
-        }
-        const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removed = ::unlinkat(dir, e->d_name, 0) == 0 || removed;
-        }
-        ::close(fd);
-    }
-    ::closedir(d);
-    if (removed) {
-        folder_changed(folder_of(target));
-    }
+    remove_unlocked(dir, host_folder_of(target),
+                    [&](const char* name) { return is_temp_name(name, target, style); });
 }
 
 void sync_folder(int dir) {
@@ -164,7 +129,7 @@ int open_replacement(const std::string& target, TempStyle style, std::string* te
             return -1;
         }
         for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-            temp_leaf = base_of(temp_name(target, style));
+            temp_leaf = host_base_of(temp_name(target, style));
             fd = ::openat(dir, temp_leaf.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
             if (fd < 0 && errno != EEXIST) {
                 break;
@@ -174,7 +139,7 @@ int open_replacement(const std::string& target, TempStyle style, std::string* te
             ::close(dir);
             return -1;
         }
-        *temp = folder_of(target) + "/" + temp_leaf;
+        *temp = host_folder_of(target) + "/" + temp_leaf;
     }
     ::flock(fd, LOCK_EX);
     ::fchmod(fd, mode); // the umask does not narrow what the old file allowed
@@ -186,13 +151,13 @@ int open_replacement(const std::string& target, TempStyle style, std::string* te
 bool commit_replacement(int fd, const std::string& temp, const std::string& target,
                         TempStyle style) {
     Pending p = take_pending(fd);
-    std::string leaf = base_of(target);
+    std::string leaf = host_base_of(target);
     if (p.dir < 0) {
         p.dir = open_host_parent(target, &leaf);
-        p.temp_leaf = temp.empty() ? std::string() : base_of(temp);
+        p.temp_leaf = temp.empty() ? std::string() : host_base_of(temp);
     }
     bool ok = p.dir >= 0 && ::fsync(fd) == 0;
-    const int64_t before = folder_stamp(folder_of(target));
+    const int64_t before = folder_stamp(host_folder_of(target));
     std::string named = p.temp_leaf;
     if (ok && named.empty()) {
         // Give the unnamed file a temporary name (a link cannot replace a file), then
@@ -200,7 +165,7 @@ bool commit_replacement(int fd, const std::string& temp, const std::string& targ
         const std::string proc = "/proc/self/fd/" + std::to_string(fd);
         ok = false;
         for (int attempt = 0; attempt < 64 && !ok; ++attempt) {
-            named = base_of(temp_name(target, style));
+            named = host_base_of(temp_name(target, style));
             ok = ::linkat(AT_FDCWD, proc.c_str(), p.dir, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
             if (!ok && errno != EEXIST) {
                 break;
@@ -215,7 +180,7 @@ bool commit_replacement(int fd, const std::string& temp, const std::string& targ
         ::unlinkat(p.dir, named.c_str(), 0);
     }
     ::close(fd);
-    const std::string dir = folder_of(target);
+    const std::string dir = host_folder_of(target);
     if (!ok) {
         if (p.dir >= 0) {
             ::close(p.dir);
@@ -238,7 +203,7 @@ void abandon_replacement(int fd, const std::string& temp) {
         } else {
             ::unlink(temp.c_str());
         }
-        folder_changed(folder_of(temp));
+        folder_changed(host_folder_of(temp));
     }
     if (p.dir >= 0) {
         ::close(p.dir);
@@ -267,6 +232,47 @@ bool write_file_atomically(const std::string& host_path, const std::string& byte
         done += static_cast<size_t>(n);
     }
     return commit_replacement(fd, temp, host_path, TempStyle::Profile);
+}
+
+std::string host_folder_of(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
+}
+
+std::string host_base_of(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+void remove_unlocked_names(int dir, const std::string& host_dir, bool (*stale)(const char*, void*),
+                           void* context) {
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        return;
+    }
+    bool removed = false;
+    while (struct dirent* e = ::readdir(d)) {
+        if (!stale(e->d_name, context)) {
+            continue;
+        }
+        const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            removed = ::unlinkat(dir, e->d_name, 0) == 0 || removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+    if (removed) {
+        folder_changed(host_dir);
+    }
 }
 
 } // namespace kernel
