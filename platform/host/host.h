@@ -55,6 +55,13 @@ struct Options {
     unsigned long hack_window = 0; // its X id; 0: the root window of the default screen
     bool own_window = false;       // -window: the hack conventions' "a window of its own"
     bool sound = false;            // --sound: sound in hack mode, which is silent otherwise
+    // --wayland or --x11: the window system; "" takes Wayland where WAYLAND_DISPLAY is
+    // set (XWayland only when asked), else X.
+    std::string window_system;
+    // --layer: a Wayland surface behind the desktop ("background", "bottom") on the
+    // output --output names (or $SWAYLOCK_PLUGIN_OUTPUT_NAME), playing as a hack does.
+    std::string layer;
+    std::string output_name; // --output; "" the first output
 };
 
 // Parses argv. On --help prints the options and returns std::nullopt with *exit_status 0;

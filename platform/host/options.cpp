@@ -25,6 +25,10 @@ constexpr const char* kHelp[] = {
     "--renderer NAME       with a display: framebuffer, software, opengl... (default: cheapest)",
     "--gpu-pictures WHEN   clips scaled by a GPU renderer: auto (where GL is in hardware),",
     "                      on, off",
+    "--wayland, --x11      the window system (default: Wayland where WAYLAND_DISPLAY is set)",
+    "--layer LAYER         Wayland: play behind the desktop (background or bottom), no input",
+    "--output NAME         Wayland: the output that shows the screen "
+    "($SWAYLOCK_PLUGIN_OUTPUT_NAME)",
     "--headless            no display: virtual clock, sound discarded",
     "--realtime            headless, but on the wall clock",
     "--standard-mode       report standard mode instead of 386 enhanced mode",
@@ -225,7 +229,7 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         auto needs_value = [](const std::string& n) {
             return n == "--data" || n == "--drive" || n == "--screen" || n == "--scale" ||
                    n == "--events" || n == "--screenshot" || n == "--trace" || n == "--renderer" ||
-                   n == "--gpu-pictures";
+                   n == "--gpu-pictures" || n == "--layer" || n == "--output";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -281,6 +285,15 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             if (value != "auto" && value != "on" && value != "off")
                 return fail("bad --gpu-pictures '" + value + "' (want auto, on or off)");
             o.gpu_pictures = value;
+        } else if (name == "--wayland" || name == "--x11") {
+            o.window_system = name.substr(2);
+        } else if (name == "--layer") {
+            if (value != "background" && value != "bottom")
+                return fail("bad --layer '" + value + "' (want background or bottom)");
+            o.layer = value;
+            o.hack = true; // plays as a hack does: no input of its own, silent
+        } else if (name == "--output") {
+            o.output_name = value;
         } else if (name == "--headless") {
             o.headless = true;
         } else if (name == "--realtime") {

@@ -463,11 +463,18 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only a real display will do: SDL would otherwise fall back to its off-screen
     // driver when none is there. Wayland is tried only where a session could run it.
+    // On a Wayland session its own driver comes first, unless X is asked for (--x11).
     if (!std::getenv("SDL_VIDEODRIVER")) {
         std::string drivers;
+        const char* session = std::getenv("WAYLAND_DISPLAY");
+        bool wayland_first =
+            o.window_system == "wayland" || (o.window_system.empty() && session && *session);
+        if (wayland_first)
+            drivers += "wayland,";
         if (const char* d = std::getenv("DISPLAY"); d && *d)
             drivers += "x11,";
-        if (std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR"))
+        if (!wayland_first && o.window_system != "x11" &&
+            (std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR")))
             drivers += "wayland,";
         drivers += "KMSDRM";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
