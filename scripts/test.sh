@@ -21,6 +21,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
 
 echo "== the desktop: XScreenSaver, xsecurelock, D-Bus, a window manager, signals (Xvfb)"
 bash scripts/desktop-tests.sh build
+bash scripts/wayland-tests.sh build # Wayland: headless sway, no X server
 
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTLE_SANITIZE=ON -DVANTLE_BENCH=OFF

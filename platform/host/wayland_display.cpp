@@ -441,6 +441,9 @@ void WaylandDisplay::global_remove(uint32_t name) {
         if (it->global != name)
             continue;
         Output* out = &*it;
+        // A background goes with its output: the compositor will not show it elsewhere.
+        if (kind_ == Kind::Background && main_ && main_->output == out)
+            _exit(0);
         for (auto s = surfaces_.begin(); s != surfaces_.end();) {
             auto next = std::next(s);
             if (s->output == out)
