@@ -160,6 +160,72 @@ sleep 1
 took=$(await_exit "$vpid" 1000) || fail "a virtual pointer's motion did not end the saver"
 pass "a virtual pointer's motion ended the saver (${took} ms after it)"
 
+# ---- The password dialog: keys reach the program's queue as on X -------------------------
+ini="$data/c/WINDOWS/CONTROL.INI"
+cp "$ini" "$work/control.ini"
+hash=$(python3 -c '
+import ctypes
+s = ctypes.CDLL("libsodium.so.23")
+s.sodium_init()
+out, pw = ctypes.create_string_buffer(128), b"SECRET"
+assert s.crypto_pwhash_str(out, pw, ctypes.c_ulonglong(len(pw)), ctypes.c_ulonglong(2),
+                           ctypes.c_size_t(67108864)) == 0
+print(out.value.decode())')
+HASH="$hash" python3 - "$ini" << 'PY'
+import os, sys
+p = sys.argv[1]
+s = open(p, newline="").read()
+s = s.replace("[Screen Saver.Vantle]\r\n", "[Screen Saver.Vantle]\r\nPWProtected=1\r\n", 1)
+s = s.replace("[ScreenSaver]\r\n", "[ScreenSaver]\r\nPassword=%s\r\n" % os.environ["HASH"], 1)
+open(p, "w", newline="").write(s)
+PY
+start_vantle "$work/password.json"
+sleep 1
+"${in_session[@]}" wtype -s 300 -k space
+await_line "$work/password.json" '"class":"EnterPasswordClass"' || fail "a key did not open the password dialog"
+sleep 0.5
+kill -0 "$vpid" 2> /dev/null || fail "the saver ended without its password"
+shot HEADLESS-1 password > /dev/null
+"${in_session[@]}" wtype -s 300 wrong
+"${in_session[@]}" wtype -s 300 -k Return
+await_line "$work/password.json" '"class":"InvalidPasswordClass"' || fail "a wrong password was not refused"
+kill -0 "$vpid" 2> /dev/null || fail "a wrong password ended the saver"
+"${in_session[@]}" wtype -s 300 -k Return # the refusal's OK: the clips again
+sleep 0.5
+"${in_session[@]}" wtype -s 300 -k space
+for _ in $(seq 100); do
+  [ "$(grep -c '"class":"EnterPasswordClass"' "$work/password.json")" -ge 2 ] && break
+  sleep 0.02
+done
+sleep 0.3
+"${in_session[@]}" wtype -s 300 secret
+"${in_session[@]}" wtype -s 300 -k Return
+await_exit "$vpid" 1500 > /dev/null || fail "the right password did not end the saver"
+cp "$work/control.ini" "$ini"
+pass "the password dialog: a wrong password refused, the right one typed ends the saver"
+
+# ---- Scale and size ------------------------------------------------------------------------
+"${in_session[@]}" swaymsg output HEADLESS-1 scale 2 > /dev/null
+start_vantle "$work/hidpi.json"
+sleep 1.5
+hidpi=$(shot HEADLESS-1 hidpi)
+# The curtains do not move: at scale 2 they are the same output pixels as at scale 1.
+curtain=140x300+330+180
+convert "$a" -crop $curtain +repage "$shots/curtain-1x.png"
+convert "$hidpi" -crop $curtain +repage "$shots/curtain-2x.png"
+blurred=$(differing "$shots/curtain-1x.png" "$shots/curtain-2x.png")
+[ "$blurred" -lt 100 ] || fail "at scale 2 the picture is not drawn at the output's pixels ($blurred differ)"
+pass "an output at scale 2 gets buffers of its own pixels (as sharp as at scale 1)"
+"${in_session[@]}" swaymsg output HEADLESS-1 scale 1 resolution 1024x768 > /dev/null
+sleep 1
+refit=$(shot HEADLESS-1 refit)
+# 1280 x 720 fitted into 1024 x 768: the theatre now ends at column 768.
+[ "$(mean "$refit" 200x300+800+250)" = 0 ] || fail "a configure of another size did not refit the screen"
+above "$(mean "$refit" 300x300+300+250)" 0.1 || fail "nothing shows after the refit"
+kill "$vpid"
+"${in_session[@]}" swaymsg output HEADLESS-1 resolution 1280x720 > /dev/null
+pass "a configure of another size refits the screen into it"
+
 # ---- Started by the idle tool ------------------------------------------------------------
 cat > "$work/idle-saver" << EOF
 #!/bin/sh

@@ -101,6 +101,7 @@ struct Surface {
     int pending_w = 0, pending_h = 0; // an xdg configure's size, until its surface configure
     uint32_t scale120 = 0;            // the preferred fractional scale (x 120), 0: none
     int buffer_w = 0, buffer_h = 0;   // the buffers' size, in output pixels
+    int applied_scale = 1;            // the integral scale they were made for
     View view;
     std::list<Buffer> buffers;
     bool black_shown = false;
@@ -458,6 +459,10 @@ void WaylandDisplay::global_remove(uint32_t name) {
 }
 
 void WaylandDisplay::output_done(Output* out) {
+    // A new scale: the surfaces there get buffers of the output's new pixels.
+    for (Surface& s : surfaces_)
+        if (s.output == out && s.configured && s.applied_scale != out->scale && !s.scale120)
+            configured(&s, s.logical_w, s.logical_h);
     // An output that arrives while the saver runs is covered black.
     if (!started_ || kind_ != Kind::Saver)
         return;
@@ -608,6 +613,7 @@ void WaylandDisplay::refit(Surface* s) {
         wp_viewport_set_destination(s->viewport, s->logical_w, s->logical_h);
     } else {
         int k = s->output ? s->output->scale : 1;
+        s->applied_scale = k;
         bw = s->logical_w * k;
         bh = s->logical_h * k;
         if (s->viewport)

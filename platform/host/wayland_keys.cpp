@@ -2,6 +2,7 @@
 #include "host/keys.h"
 
 #include <linux/input-event-codes.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace host {
 
@@ -57,17 +58,59 @@ constexpr char kLetters[][2] = {
     {KEY_N, 'N'}, {KEY_M, 'M'},
 };
 
-constexpr uint32_t kKeysymLowerA = 0x61, kKeysymLowerZ = 0x7a; // xkb's Latin letters
-constexpr uint32_t kKeysymUpperA = 0x41, kKeysymUpperZ = 0x5a;
+// Keys known by what the layout says they are, wherever they sit: a virtual keyboard
+// (an input method, a test's typing tool) places them on keycodes of its own choosing.
+struct Sym {
+    uint32_t keysym;
+    uint16_t vk;
+    bool extended;
+};
+// clang-format off
+constexpr Sym kSyms[] = {
+    {XKB_KEY_Return, vk::RETURN, false},    {XKB_KEY_Escape, vk::ESCAPE, false},
+    {XKB_KEY_BackSpace, vk::BACK, false},   {XKB_KEY_Tab, vk::TAB, false},
+    {XKB_KEY_ISO_Left_Tab, vk::TAB, false}, {XKB_KEY_space, vk::SPACE, false},
+    {XKB_KEY_Delete, vk::DEL, true},        {XKB_KEY_Insert, vk::INSERT, true},
+    {XKB_KEY_Home, vk::HOME, true},         {XKB_KEY_End, vk::END, true},
+    {XKB_KEY_Prior, vk::PRIOR, true},       {XKB_KEY_Next, vk::NEXT, true},
+    {XKB_KEY_Left, vk::LEFT, true},         {XKB_KEY_Right, vk::RIGHT, true},
+    {XKB_KEY_Up, vk::UP, true},             {XKB_KEY_Down, vk::DOWN, true},
+    {XKB_KEY_Shift_L, vk::SHIFT, false},    {XKB_KEY_Shift_R, vk::SHIFT, false},
+    {XKB_KEY_Control_L, vk::CONTROL, false}, {XKB_KEY_Control_R, vk::CONTROL, true},
+    {XKB_KEY_Alt_L, vk::MENU, false},       {XKB_KEY_Alt_R, vk::MENU, true},
+    {XKB_KEY_Caps_Lock, vk::CAPITAL, false}, {XKB_KEY_Num_Lock, vk::NUMLOCK, false},
+    {XKB_KEY_Scroll_Lock, vk::SCROLL, false}, {XKB_KEY_Pause, vk::PAUSE, false},
+    {XKB_KEY_Print, vk::SNAPSHOT, true},
+};
+// clang-format on
+
+bool keypad(uint32_t code) {
+    return (code >= KEY_KP7 && code <= KEY_KPDOT) || code == KEY_KPENTER || code == KEY_KPSLASH ||
+           code == KEY_KPASTERISK;
+}
 
 } // namespace
 
 WaylandKey wayland_key(uint32_t code, uint32_t keysym, bool num_lock) {
     WaylandKey k;
-    if (keysym >= kKeysymLowerA && keysym <= kKeysymLowerZ)
-        k.vk = static_cast<uint16_t>('A' + (keysym - kKeysymLowerA));
-    else if (keysym >= kKeysymUpperA && keysym <= kKeysymUpperZ)
+    if (!keypad(code)) {
+        for (const Sym& sym : kSyms) {
+            if (sym.keysym != keysym)
+                continue;
+            k.vk = sym.vk;
+            k.extended = sym.extended;
+            k.scan = vk::scan_code(k.vk);
+            return k;
+        }
+    }
+    if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
+        k.vk = static_cast<uint16_t>('A' + (keysym - XKB_KEY_a));
+    else if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z)
         k.vk = static_cast<uint16_t>(keysym);
+    else if (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9 && !keypad(code))
+        k.vk = static_cast<uint16_t>(keysym);
+    else if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F12)
+        k.vk = static_cast<uint16_t>(vk::F1 + (keysym - XKB_KEY_F1));
     else if (code >= KEY_1 && code <= KEY_0)
         k.vk = static_cast<uint16_t>(code == KEY_0 ? '0' : '1' + (code - KEY_1));
     else if (code >= KEY_F1 && code <= KEY_F10)
