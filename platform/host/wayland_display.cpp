@@ -104,6 +104,7 @@ struct Surface {
     int applied_scale = 1;            // the integral scale they were made for
     View view;
     std::list<Buffer> buffers;
+    const Buffer* last = nullptr; // the buffer committed last, what the output shows
     bool black_shown = false;
 
     ~Surface() {
@@ -631,6 +632,7 @@ void WaylandDisplay::refit(Surface* s) {
                 s->buffers.erase(it);
             it = next;
         }
+        s->last = nullptr; // of the old size: nothing to copy from
         s->black_shown = false;
     }
     if (width_ > 0)
@@ -640,8 +642,11 @@ void WaylandDisplay::refit(Surface* s) {
 Buffer* WaylandDisplay::free_buffer(Surface* s) {
     for (auto it = s->buffers.begin(); it != s->buffers.end();) {
         auto next = std::next(it);
-        if (it->stale && !it->busy)
+        if (it->stale && !it->busy) {
+            if (s->last == &*it)
+                s->last = nullptr;
             s->buffers.erase(it);
+        }
         it = next;
     }
     for (Buffer& b : s->buffers)
@@ -695,14 +700,6 @@ void WaylandDisplay::draw_main(const std::vector<Rect>& dirty) {
     const Screen& screen = host::screen();
     if (!screen.pixels)
         return;
-    for (Buffer& b : s->buffers) {
-        if (redraw_ || b.owed.size() + dirty.size() > kMaxOwed) {
-            b.whole = true;
-            b.owed.clear();
-        } else if (!b.whole) {
-            b.owed.insert(b.owed.end(), dirty.begin(), dirty.end());
-        }
-    }
     Buffer* b = free_buffer(s);
     if (!b) {
         // Every buffer is on screen: this waits for a release (see pump).
@@ -710,14 +707,41 @@ void WaylandDisplay::draw_main(const std::vector<Rect>& dirty) {
         return;
     }
     const View& v = s->view;
-    if (b->whole) {
+    const Buffer* last = s->last;
+    if (redraw_ || b->whole) {
         std::fill(b->pixels, b->pixels + static_cast<size_t>(b->w) * b->h, 0u);
         scale_rect(v, screen.pixels, b->pixels, b->w, Rect{0, 0, screen.width, screen.height});
     } else {
-        for (const Rect& r : b->owed)
-            scale_rect(v, screen.pixels, b->pixels, b->w, r);
+        // What changed since this buffer was last shown is in the last one shown, already
+        // scaled: copied, not scaled again. Then what changed now, from the screen.
+        for (const Rect& r : b->owed) {
+            if (!last || last == b) {
+                scale_rect(v, screen.pixels, b->pixels, b->w, r);
+                continue;
+            }
+            Rect o = to_output(v, r);
+            o.left = std::max(o.left, 0);
+            o.top = std::max(o.top, 0);
+            o.right = std::min(o.right, b->w);
+            o.bottom = std::min(o.bottom, b->h);
+            for (int y = o.top; y < o.bottom; ++y)
+                std::memcpy(b->pixels + static_cast<size_t>(y) * b->w + o.left,
+                            last->pixels + static_cast<size_t>(y) * last->w + o.left,
+                            static_cast<size_t>(std::max(0, o.right - o.left)) * 4);
+        }
         for (const Rect& r : dirty)
             scale_rect(v, screen.pixels, b->pixels, b->w, r);
+    }
+    // Every other buffer now lags behind by what changed.
+    for (Buffer& other : s->buffers) {
+        if (&other == b || other.whole)
+            continue;
+        if (redraw_ || other.owed.size() + dirty.size() > kMaxOwed) {
+            other.whole = true;
+            other.owed.clear();
+        } else {
+            other.owed.insert(other.owed.end(), dirty.begin(), dirty.end());
+        }
     }
     wl_surface_attach(s->wl, b->wl, 0, 0);
     if (redraw_ || b->whole) {
@@ -732,6 +756,7 @@ void WaylandDisplay::draw_main(const std::vector<Rect>& dirty) {
     b->busy = true;
     b->whole = false;
     b->owed.clear();
+    s->last = b;
     redraw_ = false;
     wl_display_flush(dpy_);
 }

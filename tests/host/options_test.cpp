@@ -197,6 +197,23 @@ TEST(Options, HackConventions) {
     EXPECT_FALSE(parse({"--root"}).options->sound);
 }
 
+// A background surface plays as a hack does (no input of its own, silent, /s by default).
+TEST(Options, WaylandLayerAndOutput) {
+    unsetenv("XSCREENSAVER_WINDOW");
+    Parsed p = parse({"--layer", "background", "--output=DP-1", "--wayland"});
+    ASSERT_TRUE(p.options);
+    EXPECT_EQ(p.options->layer, "background");
+    EXPECT_EQ(p.options->output_name, "DP-1");
+    EXPECT_EQ(p.options->window_system, "wayland");
+    EXPECT_TRUE(p.options->hack);
+    EXPECT_EQ(p.options->command_line, "/s");
+    Parsed x = parse({"--x11", "/s"});
+    ASSERT_TRUE(x.options);
+    EXPECT_EQ(x.options->window_system, "x11");
+    EXPECT_FALSE(x.options->hack);
+    EXPECT_TRUE(x.options->layer.empty());
+}
+
 TEST(Options, BadOptionsExitWithStatusTwo) {
     const std::initializer_list<const char*> bad[] = {
         {"--frobnicate"},
@@ -215,6 +232,8 @@ TEST(Options, BadOptionsExitWithStatusTwo) {
         {"--events="},
         {"--window-id"},
         {"--gpu-pictures", "always"},
+        {"--layer", "overlay"},
+        {"--output"},
     };
     for (const auto& args : bad) {
         testing::internal::CaptureStderr();
@@ -232,9 +251,9 @@ TEST(Options, HelpListsEveryOptionAndExitsZero) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(p.options);
     EXPECT_EQ(p.status, 0);
-    for (const char* name :
-         {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless", "--realtime",
-          "--standard-mode", "--events", "--screenshot", "--trace", "--gpu-pictures", "--help"})
+    for (const char* name : {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless",
+                             "--realtime", "--standard-mode", "--events", "--screenshot", "--trace",
+                             "--gpu-pictures", "--layer", "--output", "--help"})
         EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 
