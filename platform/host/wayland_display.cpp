@@ -470,7 +470,8 @@ void WaylandDisplay::output_done(Output* out) {
     for (Surface& s : surfaces_)
         if (s.output == out)
             return;
-    add_surface(out, false);
+    // Black, unless every output had gone: then the screen comes back on this one.
+    add_surface(out, main_ == nullptr);
 }
 
 Output* WaylandDisplay::find_output(const std::string& name) {
