@@ -231,12 +231,16 @@ private:
 
     struct Cursor {
         std::vector<uint32_t> argb;
-        int w, h, hot_x, hot_y;
+        int w = 0, h = 0, hot_x = 0, hot_y = 0;
+        std::unique_ptr<Buffer> buffer; // made at the first showing, for `step`
+        int step = 0, scale = 0;
     };
     std::vector<Cursor> cursors_;
     int cursor_ = 0;
+    // What the pointer shows now (the program sets its cursor at every move).
+    int shown_cursor_ = -1;
+    uint32_t shown_serial_ = 0;
     wl_surface* cursor_surface_ = nullptr;
-    std::unique_ptr<Buffer> cursor_buffer_;
 
     xkb_context* xkb_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
@@ -969,8 +973,12 @@ void WaylandDisplay::keyboard_leave() {
 int WaylandDisplay::make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) {
     if (w <= 0 || h <= 0)
         return 0;
-    cursors_.push_back(
-        Cursor{std::vector<uint32_t>(argb, argb + static_cast<size_t>(w) * h), w, h, hot_x, hot_y});
+    Cursor& c = cursors_.emplace_back();
+    c.argb.assign(argb, argb + static_cast<size_t>(w) * h);
+    c.w = w;
+    c.h = h;
+    c.hot_x = hot_x;
+    c.hot_y = hot_y;
     return static_cast<int>(cursors_.size());
 }
 
@@ -982,50 +990,60 @@ void WaylandDisplay::set_cursor(int cursor_id) {
 void WaylandDisplay::show_cursor() {
     if (!pointer_ || !pointer_serial_)
         return;
+    if (shown_cursor_ == cursor_ && shown_serial_ == pointer_serial_)
+        return;
+    shown_cursor_ = cursor_;
+    shown_serial_ = pointer_serial_;
     if (!cursor_ || !main_) {
         wl_pointer_set_cursor(pointer_, pointer_serial_, nullptr, 0, 0);
         return;
     }
-    const Cursor& c = cursors_[cursor_ - 1];
+    Cursor& c = cursors_[cursor_ - 1];
     // At the size of the screen's pixels, in surface coordinates.
     int k = std::max(1, main_->view.w / std::max(1, main_->view.sw));
     int scale = main_->output ? main_->output->scale : 1;
     int lk = std::max(1, k / scale); // surface pixels per cursor pixel
-    int w = c.w * lk * scale, h = c.h * lk * scale;
+    const int step = lk * scale;     // buffer pixels per cursor pixel
+    if (!c.buffer || c.step != step || c.scale != scale) {
+        auto b = std::make_unique<Buffer>();
+        b->w = c.w * step;
+        b->h = c.h * step;
+        b->bytes = static_cast<size_t>(b->w) * b->h * 4;
+        int fd = shm_file(b->bytes);
+        if (fd < 0)
+            return;
+        void* p = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED) {
+            ::close(fd);
+            return;
+        }
+        b->pixels = static_cast<uint32_t*>(p);
+        for (int y = 0; y < b->h; ++y)
+            for (int x = 0; x < b->w; ++x) {
+                uint32_t px = c.argb[(y / step) * c.w + x / step];
+                uint32_t a = px >> 24;
+                auto pm = [a](uint32_t v) { return v * a / 255; }; // premultiplied
+                b->pixels[y * b->w + x] = (a << 24) | (pm((px >> 16) & 0xFF) << 16) |
+                                          (pm((px >> 8) & 0xFF) << 8) | pm(px & 0xFF);
+            }
+        wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(b->bytes));
+        b->wl = wl_shm_pool_create_buffer(pool, 0, b->w, b->h, b->w * 4, WL_SHM_FORMAT_ARGB8888);
+        wl_shm_pool_destroy(pool);
+        ::close(fd);
+        if (cursor_surface_) // the old buffer may be attached: the surface goes with it
+            wl_surface_destroy(cursor_surface_);
+        cursor_surface_ = nullptr;
+        c.buffer = std::move(b);
+        c.step = step;
+        c.scale = scale;
+    }
     if (!cursor_surface_)
         cursor_surface_ = wl_compositor_create_surface(compositor_);
-    auto b = std::make_unique<Buffer>();
-    b->w = w;
-    b->h = h;
-    b->bytes = static_cast<size_t>(w) * h * 4;
-    int fd = shm_file(b->bytes);
-    if (fd < 0)
-        return;
-    void* p = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        ::close(fd);
-        return;
-    }
-    b->pixels = static_cast<uint32_t*>(p);
-    const int step = lk * scale;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t px = c.argb[(y / step) * c.w + x / step];
-            uint32_t a = px >> 24;
-            auto pm = [a](uint32_t v) { return v * a / 255; };
-            b->pixels[y * w + x] = (a << 24) | (pm((px >> 16) & 0xFF) << 16) |
-                                   (pm((px >> 8) & 0xFF) << 8) | pm(px & 0xFF);
-        }
-    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(b->bytes));
-    b->wl = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
-    ::close(fd);
     wl_surface_set_buffer_scale(cursor_surface_, scale);
-    wl_surface_attach(cursor_surface_, b->wl, 0, 0);
-    wl_surface_damage_buffer(cursor_surface_, 0, 0, w, h);
+    wl_surface_attach(cursor_surface_, c.buffer->wl, 0, 0);
+    wl_surface_damage_buffer(cursor_surface_, 0, 0, c.buffer->w, c.buffer->h);
     wl_surface_commit(cursor_surface_);
     wl_pointer_set_cursor(pointer_, pointer_serial_, cursor_surface_, c.hot_x * lk, c.hot_y * lk);
-    cursor_buffer_ = std::move(b); // the old one is no longer attached
 }
 
 // ---- Opening, the loop, closing -----------------------------------------------------------
@@ -1203,7 +1221,7 @@ void WaylandDisplay::close() {
         return;
     surfaces_.clear();
     main_ = nullptr;
-    cursor_buffer_.reset();
+    cursors_.clear(); // their buffers are the connection's
     if (cursor_surface_)
         wl_surface_destroy(cursor_surface_);
     cursor_surface_ = nullptr;
