@@ -182,6 +182,10 @@ public:
     void key(uint32_t key, uint32_t state);
     void modifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
     void keyboard_leave();
+    void repeat_info(int rate, int delay) {
+        repeat_rate_ = std::max(0, rate);
+        repeat_delay_ = std::max(0, delay);
+    }
 
 private:
     enum class Kind { Saver, Background, Window };
@@ -241,6 +245,12 @@ private:
     int shown_cursor_ = -1;
     uint32_t shown_serial_ = 0;
     wl_surface* cursor_surface_ = nullptr;
+
+    // The compositor leaves key repeat to its clients: the key held, when it repeats next.
+    void post_key_down(uint32_t code);
+    int repeat_rate_ = 25, repeat_delay_ = 600; // per second; ms
+    uint32_t repeat_code_ = 0;                  // 0: none
+    std::chrono::steady_clock::time_point repeat_next_;
 
     xkb_context* xkb_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
@@ -384,7 +394,9 @@ void on_modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32
                   uint32_t locked, uint32_t group) {
     static_cast<WaylandDisplay*>(data)->modifiers(depressed, latched, locked, group);
 }
-void on_repeat_info(void*, wl_keyboard*, int32_t, int32_t) {}
+void on_repeat_info(void* data, wl_keyboard*, int32_t rate, int32_t delay) {
+    static_cast<WaylandDisplay*>(data)->repeat_info(rate, delay);
+}
 const wl_keyboard_listener kKeyboard = {on_keymap, on_key_enter, on_key_leave,
                                         on_key,    on_modifiers, on_repeat_info};
 
@@ -919,6 +931,34 @@ void WaylandDisplay::modifiers(uint32_t depressed, uint32_t latched, uint32_t lo
 
 void WaylandDisplay::key(uint32_t code, uint32_t state) {
     const bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    if (!down) {
+        if (code == repeat_code_)
+            repeat_code_ = 0;
+        uint32_t plain = 0;
+        bool num = false;
+        if (keymap_ && xkb_state_) {
+            const xkb_keysym_t* syms = nullptr;
+            xkb_layout_index_t layout = xkb_state_key_get_layout(xkb_state_, code + 8);
+            if (xkb_keymap_key_get_syms_by_level(keymap_, code + 8, layout, 0, &syms) > 0)
+                plain = syms[0];
+            num = xkb_state_mod_name_is_active(xkb_state_, XKB_MOD_NAME_NUM,
+                                               XKB_STATE_MODS_EFFECTIVE) > 0;
+        }
+        WaylandKey k = wayland_key(code, plain, num);
+        if (k.vk)
+            post_key(InputKind::KeyUp, k.vk, k.scan, k.extended, 0);
+        return;
+    }
+    post_key_down(code);
+    if (repeat_rate_ > 0 && keymap_ && xkb_keymap_key_repeats(keymap_, code + 8)) {
+        repeat_code_ = code;
+        repeat_next_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(repeat_delay_);
+    } else {
+        repeat_code_ = 0;
+    }
+}
+
+void WaylandDisplay::post_key_down(uint32_t code) {
     const xkb_keycode_t kc = code + 8;
     uint32_t plain = 0;
     bool shift = false, ctrl = false, caps = false, num = false;
@@ -935,15 +975,9 @@ void WaylandDisplay::key(uint32_t code, uint32_t state) {
         ctrl = active(XKB_MOD_NAME_CTRL);
         caps = active(XKB_MOD_NAME_CAPS);
         num = active(XKB_MOD_NAME_NUM);
-        if (down)
-            text = xkb_state_key_get_utf32(xkb_state_, kc);
+        text = xkb_state_key_get_utf32(xkb_state_, kc);
     }
     WaylandKey k = wayland_key(code, plain, num);
-    if (!down) {
-        if (k.vk)
-            post_key(InputKind::KeyUp, k.vk, k.scan, k.extended, 0);
-        return;
-    }
     uint8_t ch = k.vk ? vk::char_for_key(k.vk, shift, ctrl, caps) : 0;
     // The layout's own character where it has one the code page holds.
     if (text >= 0x20 && text != 0x7F) {
@@ -960,6 +994,7 @@ void WaylandDisplay::key(uint32_t code, uint32_t state) {
 }
 
 void WaylandDisplay::keyboard_leave() {
+    repeat_code_ = 0;
     // The releases of keys held when the keyboard went elsewhere never reach us.
     for (uint16_t v = 1; v < 256; ++v) {
         if (v == vk::LBUTTON || v == vk::RBUTTON || v == vk::MBUTTON || !key_down(v))
@@ -1083,8 +1118,20 @@ void WaylandDisplay::pump(uint32_t timeout_ms) {
     // What waits for a released buffer is presented as soon as one is back.
     if (!pending_.empty())
         wait = wait < 0 ? 5 : std::min(wait, 5);
+    using Clock = std::chrono::steady_clock;
+    if (repeat_code_) {
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(repeat_next_ - Clock::now())
+                .count();
+        int until = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        wait = wait < 0 ? until : std::min(wait, until);
+    }
     if (!dispatch(wait))
         lost();
+    if (repeat_code_ && Clock::now() >= repeat_next_) {
+        post_key_down(repeat_code_); // a repeat: the key is still down
+        repeat_next_ = Clock::now() + std::chrono::milliseconds(1000 / std::max(1, repeat_rate_));
+    }
     if (!pending_.empty())
         present({});
 }
