@@ -293,6 +293,17 @@ grep -q "no output 'NONESUCH' (HEADLESS-1" "$work/nonesuch.err" || fail "$(cat "
 pass "an unknown --output is refused, naming the outputs there are"
 
 # ---- Other paths ------------------------------------------------------------------------
+vantle_args=(/c)
+"${in_session[@]}" swaymsg focus output HEADLESS-1 > /dev/null
+start_vantle "$work/editor.json"
+grep -q '"renderer":"wayland-shm","shell":"xdg"' "$work/editor.json" ||
+  fail "the editor is no xdg window: $(head -1 "$work/editor.json")"
+sleep 1.5
+editor=$(shot HEADLESS-1 editor)
+above "$(mean "$editor" 400x300+440+210)" 0.1 || fail "the editor's window shows nothing"
+kill "$vpid"
+pass "the editor (vantle /c) opens as a window and draws"
+
 vantle_args=(/s)
 start_vantle "$work/both.json" DISPLAY=:99
 grep -q '"renderer":"wayland-shm"' "$work/both.json" || fail "with DISPLAY set too, the X path was taken"
