@@ -11,7 +11,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick openbox wmctrl
   desktop-file-utils man-db groff-base
   xscreensaver xsecurelock openbox dbus-daemon dbus-bin
-  libwayland-dev libxkbcommon-dev wayland-protocols sway swayidle grim wtype
+  libwayland-dev libxkbcommon-dev wayland-protocols sway swayidle grim wtype xwayland
 )
 missing=()
 for p in "${packages[@]}"; do
