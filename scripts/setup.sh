@@ -13,6 +13,7 @@ packages=(
   xscreensaver xsecurelock openbox dbus-daemon dbus-bin
   libxml2-utils
   dpkg-dev debhelper fakeroot lintian mate-screensaver libglib2.0-bin dconf-gsettings-backend
+  libwayland-dev libxkbcommon-dev wayland-protocols sway swayidle grim wtype xwayland
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Vantle and runs every test: the normal build (with the
 # display tests under a virtual X server), the desktop tests (the real screen-saver
-# daemon and locker), the ASan/UBSan build, a short fuzz run, and the Debian
+# daemon and locker), the Wayland tests (a headless compositor), the ASan/UBSan build, a short fuzz run, and the Debian
 # package (built without its tests, checked by lintian, installed with apt, run, removed).
 #
 # Each stage is one block below. A stage fails the run when it fails, and also when it
@@ -44,6 +44,10 @@ ran "tests" "$(ctest_passed build/ctest.log)"
 echo "== the desktop: XScreenSaver, xsecurelock, D-Bus, a window manager, signals (Xvfb)"
 bash scripts/desktop-tests.sh build | tee build/desktop-tests.log
 ran "desktop tests" "$(grep -c '^ok: ' build/desktop-tests.log)"
+
+echo "== Wayland: the native saver and background under a headless sway, no X server"
+bash scripts/wayland-tests.sh build | tee build/wayland-tests.log
+ran "Wayland tests" "$(grep -c '^ok: ' build/wayland-tests.log)"
 
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTLE_WERROR=OFF \

@@ -478,6 +478,35 @@ const Options& options() {
     return g().options;
 }
 
+namespace {
+// The presenter for the session: a background surface and a Wayland session (or
+// --wayland) get the native Wayland one, unless X is asked for (--x11), SDL is told
+// its driver, or an SDL renderer is named; a hack draws into its X window; else SDL.
+std::unique_ptr<Display> open_display(const Options& o, std::string* error) {
+    if (!o.layer.empty())
+        return open_wayland_display(o, error);
+    if (o.hack)
+        return open_foreign_window(o, error);
+    const char* session = std::getenv("WAYLAND_DISPLAY");
+    bool wayland = o.window_system == "wayland" || (o.window_system.empty() && session &&
+                                                    *session && !std::getenv("SDL_VIDEODRIVER"));
+    if (!wayland || !(o.renderer.empty() || o.renderer == "wayland-shm"))
+        return open_sdl_display(o, error);
+    std::string why;
+    if (auto display = open_wayland_display(o, &why))
+        return display;
+    if (o.window_system == "wayland" || !o.renderer.empty()) {
+        *error = why;
+        return nullptr;
+    }
+    // The compositor would not take our surfaces: SDL may still find a way (XWayland).
+    auto display = open_sdl_display(o, error);
+    if (!display)
+        *error = why + "; " + *error;
+    return display;
+}
+} // namespace
+
 bool start(const Options& options) {
     State& s = g();
     s.options = options;
@@ -508,8 +537,7 @@ bool start(const Options& options) {
     int width = options.screen_width, height = options.screen_height;
     if (!options.headless) {
         std::string error;
-        s.display =
-            options.hack ? open_foreign_window(options, &error) : open_sdl_display(options, &error);
+        s.display = open_display(options, &error);
         if (!s.display) {
             std::fprintf(stderr, "vantle: %s\n", error.c_str());
             return false;

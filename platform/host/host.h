@@ -61,6 +61,13 @@ struct Options {
     // --no-sound, --full-screen, --keep-aspect, --clip-time, --shuffle...), in
     // command-line order (a later one wins). Read, never written.
     std::vector<std::pair<std::string, std::string>> settings;
+    // --wayland or --x11: the window system; "" takes Wayland where WAYLAND_DISPLAY is
+    // set (XWayland only when asked), else X.
+    std::string window_system;
+    // --layer: a Wayland surface behind the desktop ("background", "bottom") on the
+    // output --output names (or $SWAYLOCK_PLUGIN_OUTPUT_NAME), playing as a hack does.
+    std::string layer;
+    std::string output_name; // --output; "" the first output
 };
 
 // Parses argv. On --help prints the options and returns std::nullopt with *exit_status 0;

@@ -63,6 +63,10 @@ std::unique_ptr<Display> open_sdl_display(const Options& options, std::string* e
 // nothing else. On failure returns null with a one-line reason in *error.
 std::unique_ptr<Display> open_foreign_window(const Options& options, std::string* error);
 
+// The Wayland presenter (wayland_display.cpp): layer surfaces over every output (or one
+// behind the desktop), or xdg toplevels. On failure returns null with a reason.
+std::unique_ptr<Display> open_wayland_display(const Options& options, std::string* error);
+
 // Input from a backend or the script. Mouse positions are clamped to the screen and the
 // clip rectangle; a button event at a new position is preceded by a MouseMove. Key
 // events get the repeat flag from the key state. Each updates the state that cursor_pos

@@ -26,6 +26,10 @@ constexpr const char* kHelp[] = {
     "--renderer NAME       with a display: framebuffer, software, opengl... (default: cheapest)",
     "--gpu-pictures WHEN   clips scaled by a GPU renderer: auto (where GL is in hardware),",
     "                      on, off",
+    "--wayland, --x11      the window system (default: Wayland where WAYLAND_DISPLAY is set)",
+    "--layer LAYER         Wayland: play behind the desktop (background or bottom), no input",
+    "--output NAME         Wayland: the output that shows the screen "
+    "($SWAYLOCK_PLUGIN_OUTPUT_NAME)",
     "--headless            no display: virtual clock, sound discarded",
     "--realtime            headless, but on the wall clock",
     "--standard-mode       report standard mode instead of 386 enhanced mode",
@@ -235,7 +239,7 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             return n == "--data" || n == "--drive" || n == "--videos" || n == "--screen" ||
                    n == "--scale" || n == "--events" || n == "--screenshot" || n == "--trace" ||
                    n == "--renderer" || n == "--gpu-pictures" || n == "--keep-aspect" ||
-                   n == "--clip-time";
+                   n == "--clip-time" || n == "--layer" || n == "--output";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -293,6 +297,15 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             if (value != "auto" && value != "on" && value != "off")
                 return fail("bad --gpu-pictures '" + value + "' (want auto, on or off)");
             o.gpu_pictures = value;
+        } else if (name == "--wayland" || name == "--x11") {
+            o.window_system = name.substr(2);
+        } else if (name == "--layer") {
+            if (value != "background" && value != "bottom")
+                return fail("bad --layer '" + value + "' (want background or bottom)");
+            o.layer = value;
+            o.hack = true; // plays as a hack does: no input of its own, silent
+        } else if (name == "--output") {
+            o.output_name = value;
         } else if (name == "--headless") {
             o.headless = true;
         } else if (name == "--realtime") {

@@ -182,6 +182,7 @@ std::string current_gl_renderer() {
 }
 
 bool software_gl(const std::string& gl);
+std::string sdl_reason(const char* what);
 
 // An SDL renderer: the dirty rectangles go up into a screen-sized texture. A software
 // renderer keeps its target, so it redraws only those rectangles; a GPU redraws the
@@ -255,8 +256,8 @@ public:
         if (!renderer_ && !software_)
             renderer_ = SDL_CreateRenderer(window, index, 0);
         if (!renderer_) {
-            *error =
-                std::string("cannot draw into the window with '") + name_ + "': " + SDL_GetError();
+            *error = std::string("cannot draw into the window with '") + name_ +
+                     "': " + sdl_reason("SDL gave no reason");
             return false;
         }
         SDL_RendererInfo made{};
@@ -272,7 +273,8 @@ public:
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      s.width, s.height);
         if (!texture_) {
-            *error = std::string("cannot make the screen texture: ") + SDL_GetError();
+            *error =
+                std::string("cannot make the screen texture: ") + sdl_reason("SDL gave no reason");
             return false;
         }
         return true;
@@ -417,6 +419,8 @@ public:
 
 private:
     bool open_presenter(const Options& o, std::string* error);
+    // One path: "framebuffer", an SDL renderer's name, or "" for the first GPU one.
+    bool try_presenter(const std::string& want, const Options& o, std::string* error);
     void handle(const SDL_Event& e);
     void await_placement();
     void text_input(const char* utf8);
@@ -459,11 +463,18 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only a real display will do: SDL would otherwise fall back to its off-screen
     // driver when none is there. Wayland is tried only where a session could run it.
+    // On a Wayland session its own driver comes first, unless X is asked for (--x11).
     if (!std::getenv("SDL_VIDEODRIVER")) {
         std::string drivers;
+        const char* session = std::getenv("WAYLAND_DISPLAY");
+        bool wayland_first =
+            o.window_system == "wayland" || (o.window_system.empty() && session && *session);
+        if (wayland_first)
+            drivers += "wayland,";
         if (const char* d = std::getenv("DISPLAY"); d && *d)
             drivers += "x11,";
-        if (std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR"))
+        if (!wayland_first && o.window_system != "x11" &&
+            (std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR")))
             drivers += "wayland,";
         drivers += "KMSDRM";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -570,39 +581,46 @@ void SdlDisplay::poll_covers() {
     }
 }
 
-bool SdlDisplay::open_presenter(const Options& o, std::string* error) {
-    std::string want = o.renderer;
-    if (want.empty()) {
-        gl_ = gl_renderer();
-        want = software_gl(gl_) ? "framebuffer" : "";
-    }
+// SDL's last error, or what failed when SDL gave none (its framebuffer emulation on
+// some window systems fails without a word).
+std::string sdl_reason(const char* what) {
+    const char* e = SDL_GetError();
+    return e && *e ? std::string(e) : std::string(what);
+}
+
+bool SdlDisplay::try_presenter(const std::string& want, const Options& o, std::string* error) {
     if (want == "framebuffer") {
+        SDL_ClearError();
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface && is_xrgb(surface->format)) {
             presenter_ = std::make_unique<FramebufferPresenter>(window_);
             return true;
         }
-        if (!o.renderer.empty()) {
-            *error = std::string("the window's framebuffer cannot be used: ") +
-                     (surface ? "not 32-bit XRGB" : SDL_GetError());
-            return false;
-        }
-        want = "software";
+        *error = std::string("the window's framebuffer cannot be used: ") +
+                 (surface ? "not 32-bit XRGB"
+                          : sdl_reason("the window system gives SDL no framebuffer"));
+        return false;
     }
     Screen s{nullptr, width_, height_};
-    if (want.empty()) { // a GPU: the first accelerated renderer SDL offers
+    if (want.empty()) { // a GPU: the first accelerated renderer SDL offers that opens
+        std::string reasons;
         for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
             SDL_RendererInfo info{};
             if (SDL_GetRenderDriverInfo(i, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
                 continue;
             auto r = std::make_unique<RendererPresenter>();
-            std::string ignored;
-            if (r->open(window_, i, s, o.gpu_pictures, &ignored)) {
+            std::string why;
+            SDL_ClearError();
+            if (r->open(window_, i, s, o.gpu_pictures, &why)) {
+                if (gl_.empty())
+                    gl_ = r->gl();
                 presenter_ = std::move(r);
                 return true;
             }
+            reasons += (reasons.empty() ? "" : "; ") + why;
         }
-        want = "software";
+        *error = reasons.empty() ? "no GPU renderer" : reasons;
+        return false;
     }
     int index = render_driver(want);
     if (index < 0) {
@@ -610,12 +628,33 @@ bool SdlDisplay::open_presenter(const Options& o, std::string* error) {
         return false;
     }
     auto r = std::make_unique<RendererPresenter>();
+    SDL_ClearError();
     if (!r->open(window_, index, s, o.gpu_pictures, error))
         return false;
     if (gl_.empty())
         gl_ = r->gl();
     presenter_ = std::move(r);
     return true;
+}
+
+bool SdlDisplay::open_presenter(const Options& o, std::string* error) {
+    if (!o.renderer.empty())
+        return try_presenter(o.renderer, o, error);
+    // The default: the cheapest path first, and the next whenever one cannot draw on
+    // this window system (SDL's Wayland driver, for one, has no framebuffer of its own).
+    gl_ = gl_renderer();
+    const std::vector<std::string> order =
+        software_gl(gl_) ? std::vector<std::string>{"framebuffer", "software", ""}
+                         : std::vector<std::string>{"", "framebuffer", "software"};
+    std::string reasons;
+    for (const std::string& want : order) {
+        std::string why;
+        if (try_presenter(want, o, &why))
+            return true;
+        reasons += (reasons.empty() ? "" : "; ") + why;
+    }
+    *error = "no renderer can draw into the window (" + reasons + ")";
+    return false;
 }
 
 void SdlDisplay::present(const std::vector<Rect>& dirty) {

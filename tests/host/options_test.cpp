@@ -217,6 +217,23 @@ TEST(Options, SaverSwitchesSetTheSettingsOfTheRun) {
             {"NoSound", "0"}, {"FullScreen", "0"}, {"KeepAspect", "1"}, {"MaxClipTime", "0"}}));
 }
 
+// A background surface plays as a hack does (no input of its own, silent, /s by default).
+TEST(Options, WaylandLayerAndOutput) {
+    unsetenv("XSCREENSAVER_WINDOW");
+    Parsed p = parse({"--layer", "background", "--output=DP-1", "--wayland"});
+    ASSERT_TRUE(p.options);
+    EXPECT_EQ(p.options->layer, "background");
+    EXPECT_EQ(p.options->output_name, "DP-1");
+    EXPECT_EQ(p.options->window_system, "wayland");
+    EXPECT_TRUE(p.options->hack);
+    EXPECT_EQ(p.options->command_line, "/s");
+    Parsed x = parse({"--x11", "/s"});
+    ASSERT_TRUE(x.options);
+    EXPECT_EQ(x.options->window_system, "x11");
+    EXPECT_FALSE(x.options->hack);
+    EXPECT_TRUE(x.options->layer.empty());
+}
+
 TEST(Options, BadOptionsExitWithStatusTwo) {
     const std::initializer_list<const char*> bad[] = {
         {"--frobnicate"},
@@ -240,6 +257,8 @@ TEST(Options, BadOptionsExitWithStatusTwo) {
         {"--clip-time", "-1"},
         {"--clip-time", "65536"},
         {"--shuffle=yes"},
+        {"--layer", "overlay"},
+        {"--output"},
     };
     for (const auto& args : bad) {
         testing::internal::CaptureStderr();
@@ -260,7 +279,8 @@ TEST(Options, HelpListsEveryOptionAndExitsZero) {
     for (const char* name :
          {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless", "--realtime",
           "--standard-mode", "--events", "--screenshot", "--trace", "--gpu-pictures", "--sound,",
-          "--full-screen,", "--keep-aspect", "--clip-time", "--shuffle,", "--help"})
+          "--full-screen,", "--keep-aspect", "--clip-time", "--shuffle,", "--layer", "--output",
+          "--videos", "--help"})
         EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 
