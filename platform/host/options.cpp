@@ -32,7 +32,7 @@ constexpr const char* kHelp[] = {
     "--screenshot FILE     at the end of the run, write the screen as PNG",
     "--trace FILE          write what the platform observed as JSON lines",
     "--sound               in hack mode, play the clips' sound (silent there otherwise)",
-    "--help                show these options",
+    "--help (or -h)        show these options",
     "--version             show the version",
     "--                    end of host options; the rest is the module's command line",
     "-root, -window-id ID  hack mode: draw into the root window or window ID (hex or",
@@ -157,6 +157,7 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
     // The hack conventions first, wherever they stand.
     bool root = false;
     std::string window_id;
+    bool window_id_given = false; // an empty id is a bad one, not none
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -179,8 +180,10 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
                     return fail("option '" + std::string(name) + "' needs a value");
                 value = argv[++i];
             }
-            if (word == HackWord::WindowId)
+            if (word == HackWord::WindowId) {
                 window_id = value;
+                window_id_given = true;
+            }
         } else if (word == HackWord::Root) {
             root = true;
         } else if (word == HackWord::Window) {
@@ -188,9 +191,11 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         }
     }
     const char* env_window = std::getenv("XSCREENSAVER_WINDOW");
-    if (window_id.empty() && env_window && *env_window && !o.own_window)
+    if (!window_id_given && env_window && *env_window && !o.own_window) {
         window_id = env_window;
-    if (!window_id.empty()) {
+        window_id_given = true;
+    }
+    if (window_id_given) {
         if (!parse_window_id(window_id, &o.hack_window))
             return fail("bad window id '" + window_id + "' (want hex 0x... or decimal)");
         o.hack = true;
@@ -208,6 +213,8 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
     int i = 1;
     for (; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "-h")
+            arg = "--help"; // the short form every program answers to
         if (arg == "--") {
             ++i;
             break;
