@@ -92,8 +92,11 @@ State& g() {
 // Written by the signal handler, read by the main thread and the signal watcher.
 std::atomic<int> g_end_signal{0};
 std::atomic<bool> g_next_clip{false};
-std::atomic<bool> g_end_in_handler{false}; // hack mode: the handler itself ends the run
+// The handler itself ends the run: in hack mode, and until start() has said which mode it
+// is (a run that has not started has nothing to finish).
+std::atomic<bool> g_end_in_handler{true};
 int g_signal_pipe[2] = {-1, -1};
+std::atomic<Display*> g_wake_display{nullptr}; // set once start() has its display
 
 void on_signal(int sig) {
     int saved = errno;
@@ -119,8 +122,8 @@ void watch_signals() {
         if (n <= 0)
             return;
         s.sleep_cv.notify_all();
-        if (s.display)
-            s.display->wake();
+        if (Display* d = g_wake_display.load())
+            d->wake();
         if (byte != SIGUSR1) {
             std::this_thread::sleep_for(kEndGrace);
             _exit(0);
@@ -128,8 +131,12 @@ void watch_signals() {
     }
 }
 
-void catch_signals(bool end_in_handler) {
-    g_end_in_handler = end_in_handler;
+} // namespace
+
+void catch_signals() {
+    static std::atomic<bool> caught{false};
+    if (caught.exchange(true))
+        return;
     if (pipe2(g_signal_pipe, O_CLOEXEC) != 0)
         return;
     fcntl(g_signal_pipe[1], F_SETFL, O_NONBLOCK);
@@ -141,6 +148,8 @@ void catch_signals(bool end_in_handler) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
         sigaction(sig, &sa, nullptr);
 }
+
+namespace {
 
 // Hands a signal's request to the program, on the main thread. True when it did.
 bool deliver_signals() {
@@ -452,6 +461,7 @@ const Options& options() {
 }
 
 bool start(const Options& options) {
+    catch_signals(); // where main has not already
     State& s = g();
     s.options = options;
     if (!options.events_file.empty()) {
@@ -507,7 +517,10 @@ bool start(const Options& options) {
     s.origin = SteadyClock::now();
     s.virtual_now = 0;
     mark_dirty(0, 0, width, height);
-    catch_signals(options.hack);
+    // From here a signal's end goes through the program, unless the window is another's.
+    g_wake_display = s.display.get();
+    g_next_clip = false; // one that came while starting had nothing to skip
+    g_end_in_handler = options.hack;
     return true;
 }
 

@@ -85,6 +85,12 @@ bool start(const Options& options);
 
 // ---- Signals --------------------------------------------------------------------------
 
+// Installs the host's signal handlers. A program calls it first thing in main, so that a
+// signal sent while it starts (a daemon's deactivation, a next-clip request) finds them;
+// start() calls it where main did not. Until start() has finished, an ending signal ends
+// the process at once with status 0 and SIGUSR1 does nothing.
+void catch_signals();
+
 // From start() on the host catches SIGTERM, SIGINT and SIGHUP (end the run) and SIGUSR1
 // (go on to the next clip). In hack mode an ending signal ends the process at once, in
 // the handler, with status 0: the window drawn into may already be gone, so nothing is
