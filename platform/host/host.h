@@ -188,8 +188,9 @@ bool write_png(const std::string& path);
 
 // ---- Clock ----------------------------------------------------------------------------
 
-// Milliseconds since the start of the run: the monotonic wall clock with a display or
-// with --realtime, the virtual clock headless.
+// The tick count in milliseconds. With a display or with --realtime it is the wall
+// clock's count since the host booted (so it starts elsewhere each run, and wraps after
+// 49.7 days); headless it is the virtual clock, which starts at 0 and repeats each run.
 uint32_t now_ms();
 bool virtual_clock();
 

@@ -76,6 +76,9 @@ void post_event(const InputEvent& e);
 // fills in the character of a key from the text-input event that follows it).
 InputEvent* last_queued_event();
 
+// The milliseconds since start() began: what the events script and the trace count in.
+uint32_t run_ms();
+
 // Audio: whether streams may use a real device, and closing them all at exit.
 void audio_use_device(bool real);
 void audio_shutdown();
