@@ -192,6 +192,47 @@ TEST(SaverDisplay, TheSecondMonitorGoesBlackAndInputThereCounts) {
     EXPECT_EQ(saver.wait_exit(10s), 0) << "a mouse movement on the second monitor ends the saver";
 }
 
+// The processes of the machine whose command line starts with `program` and whose
+// environment names the X display `display`.
+std::vector<pid_t> processes_on(const std::string& program, const std::string& display) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline"), environ(entry.path() / "environ");
+        std::string command;
+        std::getline(cmdline, command, '\0');
+        if (command.rfind(program, 0) != 0 && command.find("/" + program) == std::string::npos)
+            continue;
+        for (std::string var; std::getline(environ, var, '\0');)
+            if (var == "DISPLAY=" + display)
+                found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// With an X display and no session bus, the saver starts none (one would be left
+// behind, living as long as the display does).
+TEST(SaverDisplay, NoSessionBusIsStartedWhereThereIsNone) {
+    OwnServer x({"1024x768x24"});
+    ASSERT_TRUE(x.ready()) << "no Xvfb";
+    shell_test::Session s;
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    vtest::Child::Options o;
+    o.unset_env = {"VANTLE_SAMPLEDISC", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+    vtest::Child saver({"/usr/bin/env", "DISPLAY=" + x.name(), VANTLE_EXE, "--data",
+                        s.data().string(), "--trace", trace, "--", "/s"},
+                       o);
+    ASSERT_TRUE(plays_a_sample_clip(s, trace)) << "no sample clip opened\n" << s.read(trace);
+    saver.stop(SIGTERM);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(processes_on("dbus-launch", x.name()).size(), 0u) << "a bus was launched";
+    EXPECT_EQ(processes_on("dbus-daemon", x.name()).size(), 0u);
+    for (pid_t p : processes_on("dbus-launch", x.name()))
+        ::kill(p, SIGTERM);
+}
+
 // At 1920 x 1080 the screen is 960 x 540 at 2x: the 640 x 480 theatre sits centred in
 // it, so on the display it covers (320, 60)-(1600, 1020), and its still parts are drawn
 // in 2 x 2 blocks.
