@@ -544,13 +544,12 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
 }
 
 void SdlDisplay::open_covers() {
-    std::vector<Covers::Area> areas;
-    for (int i = 1, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-        SDL_Rect b;
-        if (SDL_GetDisplayBounds(i, &b) == 0)
-            areas.push_back(Covers::Area{b.x, b.y, b.w, b.h});
-    }
-    covers_ = host::open_covers(areas);
+    // SDL lists the monitors of every X screen, each screen's from (0, 0): which of them
+    // are beside the window only the X server can say.
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    covers_ = host::open_covers(Covers::Area{x, y, w, h});
 }
 
 void SdlDisplay::poll_covers() {

@@ -186,6 +186,13 @@ TEST(SaverDisplay, TheSecondMonitorGoesBlackAndInputThereCounts) {
     EXPECT_EQ(lit_pixels(second, (s.dir.path / "during.png").string()), 0u);
     EXPECT_GT(lit_pixels(x.name() + ".0", (s.dir.path / "first.png").string()), 640u * 480u / 2)
         << "the saver plays on the first";
+    // The second screen's cover is on the second screen, not over the saver on the first
+    // (which only its own window covers).
+    std::string first_screen = capture("xwininfo -display " + x.name() + ".0 -root -tree");
+    size_t windows = 0;
+    for (size_t at = 0; (at = first_screen.find(" \"Vantle\": ", at)) != std::string::npos; ++at)
+        ++windows;
+    EXPECT_EQ(windows, 1u) << first_screen;
 
     capture("DISPLAY=" + x.name() + " xdotool mousemove --screen 1 100 100 sleep 0.2 " +
             "mousemove --screen 1 300 200");
