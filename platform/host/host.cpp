@@ -900,6 +900,17 @@ void set_cursor(int cursor_id) {
         g().display->set_cursor(cursor_id);
 }
 
+bool hold_input() {
+    State& s = g();
+    if (!s.display)
+        return true;
+    if (s.display->hold_input())
+        return true;
+    std::fprintf(stderr, "vantle: cannot take the keyboard and the pointer (another program "
+                         "holds them): the clips play, but the desktop is not protected\n");
+    return false;
+}
+
 bool framed_window() {
     return g().display && g().display->framed();
 }

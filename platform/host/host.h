@@ -183,6 +183,16 @@ bool framed_window();
 void set_window_title(std::string_view cp1252_title);
 void set_window_icon(const uint32_t* argb, int width, int height);
 
+// For a saver that a password protects: takes the keyboard and the pointer for the
+// screen's window as a screen locker does, so that no other program and no window
+// manager's shortcut (another desktop, another window) gets input while it runs. Waits
+// up to a second while another client holds them. False, after one line on standard
+// error, when they cannot be had (or the display cannot grab): then they are not
+// held, and input still goes where the server sends it. Headless it holds nothing and
+// returns true. Held until the process ends. It is no lock of the session: a switch
+// to another virtual terminal is beyond any X client.
+bool hold_input();
+
 // Writes the current screen as a PNG file. Returns false on an I/O error.
 bool write_png(const std::string& path);
 

@@ -53,6 +53,9 @@ public:
     virtual void close() = 0;
     // Makes a pump that waits return soon. Called from another thread (a signal came).
     virtual void wake() {}
+    // Takes the keyboard and pointer for the screen's window, as a locker does (see
+    // hold_input in host.h). A display that cannot says no.
+    virtual bool hold_input() { return false; }
 };
 
 // Opens the SDL window for `options` (the screen size comes from --screen or the

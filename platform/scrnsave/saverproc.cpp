@@ -22,6 +22,13 @@ struct SaverState {
 };
 
 SaverState g_saver;
+bool g_unprotected = false; // the grabs could not be had: no password is asked
+
+bool password_protects() {
+    return !scrnsave::hack_mode() && !g_unprotected &&
+           GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile) &&
+           scrnsave::password_is_set();
+}
 
 // Posted to the saver window when the next clip is asked for (SIGUSR1).
 UINT next_clip_message() {
@@ -77,13 +84,16 @@ void catch_signals() {
     host::set_signal_handlers(end, next);
 }
 
+void hold_saver_input() {
+    if (password_protects() && !host::hold_input())
+        g_unprotected = true;
+}
+
 bool verify_password(HWND hWnd) {
-    if (hack_mode())
-        return true; // the daemon or the locker has asked
-    if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile))
+    // A hack's daemon or locker asks itself; without a flag, a stored password, or the
+    // grabs, there is nothing to ask for.
+    if (!password_protects())
         return true;
-    if (!password_is_set())
-        return true; // nothing to ask for
     ensure_dialog_class("EnterPasswordClass", CS_SAVEBITS);
     ensure_dialog_class("InvalidPasswordClass", CS_SAVEBITS);
     // The pointer shows over the dialogs, and hides again when the saver goes on.
