@@ -22,6 +22,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -533,6 +534,14 @@ bool start(const Options& options) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     never_start_a_bus();
+
+    // A hack belongs to the program that started it (a daemon, a locker, a settings
+    // program): when that one goes, so does the hack, even if its signal never came.
+    if (options.hack) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() == 1)
+            _exit(0); // it has gone already
+    }
 
     int width = options.screen_width, height = options.screen_height;
     if (!options.headless) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 using namespace hack_test;
@@ -52,6 +53,38 @@ TEST(Signals, SigtermEndsEveryModeWithNothingWritten) {
             EXPECT_EQ(t.find("PasswordClass"), std::string::npos) << "no password asked";
         }
     }
+}
+
+// Whether the process runs (a zombie nobody has reaped yet has ended).
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const auto paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+}
+
+// A hack whose daemon has gone, without a signal to it, goes too.
+TEST(Signals, AHackEndsWithTheProgramThatStartedIt) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
+    Installed home;
+    const std::string pid_file = home.dir.file("hack.pid");
+    vtest::Child daemon({"/bin/sh", "-c",
+                         std::string(VANTLE_EXE) + " --data '" + home.data +
+                             "' --root & echo $! > '" + pid_file + "'; sleep 2"});
+    ASSERT_TRUE(wait_for(pid_file, "\n", 5s));
+    const pid_t hack = std::stoi(read(pid_file));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(running(hack)) << "the hack runs while its parent does";
+    EXPECT_EQ(daemon.wait_exit(5s), 0);
+    auto until = std::chrono::steady_clock::now() + 1s;
+    while (running(hack) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(running(hack)) << "the hack outlived the program that started it";
+    if (running(hack))
+        ::kill(hack, SIGKILL);
 }
 
 } // namespace
