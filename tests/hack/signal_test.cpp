@@ -87,4 +87,39 @@ TEST(Signals, AHackEndsWithTheProgramThatStartedIt) {
         ::kill(hack, SIGKILL);
 }
 
+// The XScreenSaver daemon says on the root window whether it blanks the screens, at once
+// on a deactivation: a hack started under a blanked screen ends when it says "no", even
+// if the signal that should follow is late; a preview (never blanked) is left alone.
+TEST(Signals, AHackEndsWhenTheDaemonNoLongerBlanks) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
+    auto status = [](const char* values) {
+        vtest::capture(std::string("xprop -root -f _SCREENSAVER_STATUS 32i -set "
+                                   "_SCREENSAVER_STATUS '") +
+                       values + "'");
+    };
+    Installed home;
+    // A client that stays connected, so that the server keeps its root's properties.
+    vtest::Child::Options quiet;
+    quiet.stdout_file = home.dir.file("spy.txt");
+    vtest::Child spy({"/usr/bin/xprop", "-root", "-spy", "_SCREENSAVER_STATUS"}, quiet);
+    std::this_thread::sleep_for(200ms);
+    status("0,0,0"); // not blanked: the settings program's preview
+    vtest::Child preview({VANTLE_EXE, "--data", home.data, "--trace", home.trace, "--root"});
+    ASSERT_TRUE(wait_for(home.trace, "WindowsScreenSaverClass", 20s)) << read(home.trace);
+    status("0,1,0");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(preview.wait_exit(10ms), -1) << "a change that blanks nothing ended a preview";
+    preview.stop(SIGTERM);
+
+    status("1,1,0"); // blanked
+    vtest::Child hack({VANTLE_EXE, "--data", home.data, "--root"});
+    std::this_thread::sleep_for(2s);
+    const auto t0 = std::chrono::steady_clock::now();
+    status("0,2,0");
+    EXPECT_EQ(hack.wait_exit(1s), 0) << "the deactivation did not end the hack";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+    vtest::capture("xprop -root -remove _SCREENSAVER_STATUS");
+}
+
 } // namespace
