@@ -153,14 +153,21 @@ pass "screen 1: its own instance, centred"
 cp "$work/s0a.png" "$work/daemon-screen0.png"
 
 worst=$(deactivate_ms)
-for i in 2 3 4 5 6 7 8 9 10; do
-  activate
-  sleep 1.5
+# Deactivations at every moment of a hack's life: while it starts (loading, opening its
+# window), while its first clip opens, and while it plays.
+cycles=1
+for pause in 1.5 0 0.02 0.05 0.1 0.2 0.4 0.8 1.5 0 0.03 0.07 0.15 0.3 0.6 1 2 0 0.01 0.04 \
+             0.08 0.12 0.25 0.5 0.9 1.2 0 0.06 0.35 1.5; do
+  "${as_user[@]}" env DISPLAY="$x" xscreensaver-command -activate > /dev/null 2>&1
+  sleep "$pause"
   t=$(deactivate_ms)
   [ "$t" -gt "$worst" ] && worst=$t
+  cycles=$((cycles + 1))
 done
+sleep 1
+count_is 0 || fail "a hack started after its deactivation: $(vantle_pids)"
 [ "$worst" -lt 1000 ] || fail "a deactivation took $worst ms"
-pass "deactivate ended the hacks 10 times, the slowest in $worst ms, no orphan"
+pass "deactivate ended the hacks $cycles times, at every moment of their start, the slowest in $worst ms, no orphan"
 
 # A password-protected data folder: no box of Vantle's, the daemon's deactivation works.
 protect_data
