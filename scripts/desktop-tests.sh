@@ -75,8 +75,17 @@ wait_until() { # wait_until SECONDS COMMAND...: true once the command succeeds
 count_is() { [ "$(vantle_pids | wc -l)" -eq "$1" ]; }
 fresh_data() { rm -rf "$home/.local/share/vantle"; }
 protect_data() { # password protection on, with a stored password (any value is one)
+  # Set in the sections that are there: a second section of the same name is not read.
   local ini="$home/.local/share/vantle/c/WINDOWS/CONTROL.INI"
-  printf '\r\n[Screen Saver.Vantle]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$aGFzaGhhc2hoYXNoaGFzaA\r\n' >> "$ini"
+  awk -v hash='$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$3Ht1Nn3jbtQ2Cj9QEbyMCcCONtJ7c1Yo2O7mAAn84Vs' '
+    { sub(/\r$/, "") }
+    /^\[/ { saver = $0 == "[Screen Saver.Vantle]"; shared = $0 == "[ScreenSaver]" }
+    (saver && /^PWProtected=/) || (shared && /^Password=/) { next }
+    { printf "%s\r\n", $0 }
+    $0 == "[Screen Saver.Vantle]" { printf "PWProtected=1\r\n" }
+    $0 == "[ScreenSaver]" { printf "Password=%s\r\n", hash; stored = 1 }
+    END { if (!stored) printf "[ScreenSaver]\r\nPassword=%s\r\n", hash }' "$ini" > "$work/ini.new"
+  cat "$work/ini.new" > "$ini"
 }
 
 # ---- D-Bus, in the background: 35 s of the standalone saver, watched on its session bus
@@ -238,6 +247,25 @@ for try in 1 2 3; do
   wait_until 3 bash -c "! kill -0 $saver 2>/dev/null" || fail "real motion did not end it"
 done
 pass "under openbox the windowed saver waits for real motion (3 of 3)"
+
+# A protected saver holds the keyboard and the pointer: the window manager's
+# Ctrl+Alt+Right (the next desktop) does nothing while it runs, and the key reaches the
+# saver, which asks for its password.
+protect_data
+"${as_user[@]}" env DISPLAY="$wx" "$prefix/bin/vantle" -- /s > "$work/logs/protected.log" 2>&1 &
+saver=$!
+sleep 3
+desktop() { DISPLAY="$wx" wmctrl -d | awk '$2 == "*" {print $1}'; }
+before=$(desktop)
+DISPLAY="$wx" xdotool key ctrl+alt+Right
+sleep 0.5
+[ "$(desktop)" = "$before" ] || fail "a protected saver let the window manager switch desktops"
+kill -0 "$saver" 2>/dev/null || fail "the protected saver ended on a key without its password"
+kill -TERM "$saver"; wait "$saver" || true
+if grep -q "not protected" "$work/logs/protected.log"; then
+  fail "the protected saver could not hold the keyboard: $(cat "$work/logs/protected.log")"
+fi
+pass "under openbox a protected saver keeps Ctrl+Alt+Right from switching desktops"
 
 # ---- SIGTERM, timed, in every mode ----------------------------------------------------
 start_x -noreset -screen 0 1024x768x24
