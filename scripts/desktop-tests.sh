@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Vantle as the screen saver of a real X desktop, under Xvfb: the XScreenSaver daemon
-# running the installed hack on two screens, the settings program's preview form,
-# xsecurelock with Vantle as its saver, no D-Bus inhibition from the standalone saver,
-# a windowed saver under a window manager, and the time SIGTERM takes in every mode.
+# running the installed hack on two screens and ending it on 31 deactivations at every
+# moment of its start, the settings program's preview form, xsecurelock with Vantle as
+# its saver, no D-Bus inhibition from the standalone saver, a windowed saver and a
+# protected one under a window manager, and the time SIGTERM takes in every mode.
 #
 #   scripts/desktop-tests.sh [BUILD_DIR]      (default: build; run as root, as CI does)
 #
