@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Vantle as the screen saver of a real X desktop, under Xvfb: the XScreenSaver daemon
-# running the installed hack on two screens, the settings program's preview form,
-# xsecurelock with Vantle as its saver, no D-Bus inhibition from the standalone saver,
-# a windowed saver under a window manager, and the time SIGTERM takes in every mode.
+# running the installed hack on two screens and ending it on 31 deactivations at every
+# moment of its start, the settings program's preview form, xsecurelock with Vantle as
+# its saver, no D-Bus inhibition from the standalone saver, a windowed saver and a
+# protected one under a window manager, and the time SIGTERM takes in every mode.
 #
 #   scripts/desktop-tests.sh [BUILD_DIR]      (default: build; run as root, as CI does)
 #
@@ -75,8 +76,17 @@ wait_until() { # wait_until SECONDS COMMAND...: true once the command succeeds
 count_is() { [ "$(vantle_pids | wc -l)" -eq "$1" ]; }
 fresh_data() { rm -rf "$home/.local/share/vantle"; }
 protect_data() { # password protection on, with a stored password (any value is one)
+  # Set in the sections that are there: a second section of the same name is not read.
   local ini="$home/.local/share/vantle/c/WINDOWS/CONTROL.INI"
-  printf '\r\n[Screen Saver.Vantle]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$aGFzaGhhc2hoYXNoaGFzaA\r\n' >> "$ini"
+  awk -v hash='$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$3Ht1Nn3jbtQ2Cj9QEbyMCcCONtJ7c1Yo2O7mAAn84Vs' '
+    { sub(/\r$/, "") }
+    /^\[/ { saver = $0 == "[Screen Saver.Vantle]"; shared = $0 == "[ScreenSaver]" }
+    (saver && /^PWProtected=/) || (shared && /^Password=/) { next }
+    { printf "%s\r\n", $0 }
+    $0 == "[Screen Saver.Vantle]" { printf "PWProtected=1\r\n" }
+    $0 == "[ScreenSaver]" { printf "Password=%s\r\n", hash; stored = 1 }
+    END { if (!stored) printf "[ScreenSaver]\r\nPassword=%s\r\n", hash }' "$ini" > "$work/ini.new"
+  cat "$work/ini.new" > "$ini"
 }
 
 # ---- D-Bus, in the background: 35 s of the standalone saver, watched on its session bus
@@ -153,14 +163,21 @@ pass "screen 1: its own instance, centred"
 cp "$work/s0a.png" "$work/daemon-screen0.png"
 
 worst=$(deactivate_ms)
-for i in 2 3 4 5 6 7 8 9 10; do
-  activate
-  sleep 1.5
+# Deactivations at every moment of a hack's life: while it starts (loading, opening its
+# window), while its first clip opens, and while it plays.
+cycles=1
+for pause in 1.5 0 0.02 0.05 0.1 0.2 0.4 0.8 1.5 0 0.03 0.07 0.15 0.3 0.6 1 2 0 0.01 0.04 \
+             0.08 0.12 0.25 0.5 0.9 1.2 0 0.06 0.35 1.5; do
+  "${as_user[@]}" env DISPLAY="$x" xscreensaver-command -activate > /dev/null 2>&1
+  sleep "$pause"
   t=$(deactivate_ms)
   [ "$t" -gt "$worst" ] && worst=$t
+  cycles=$((cycles + 1))
 done
+sleep 1
+count_is 0 || fail "a hack started after its deactivation: $(vantle_pids)"
 [ "$worst" -lt 1000 ] || fail "a deactivation took $worst ms"
-pass "deactivate ended the hacks 10 times, the slowest in $worst ms, no orphan"
+pass "deactivate ended the hacks $cycles times, at every moment of their start, the slowest in $worst ms, no orphan"
 
 # A password-protected data folder: no box of Vantle's, the daemon's deactivation works.
 protect_data
@@ -231,6 +248,25 @@ for try in 1 2 3; do
   wait_until 3 bash -c "! kill -0 $saver 2>/dev/null" || fail "real motion did not end it"
 done
 pass "under openbox the windowed saver waits for real motion (3 of 3)"
+
+# A protected saver holds the keyboard and the pointer: the window manager's
+# Ctrl+Alt+Right (the next desktop) does nothing while it runs, and the key reaches the
+# saver, which asks for its password.
+protect_data
+"${as_user[@]}" env DISPLAY="$wx" "$prefix/bin/vantle" -- /s > "$work/logs/protected.log" 2>&1 &
+saver=$!
+sleep 3
+desktop() { DISPLAY="$wx" wmctrl -d | awk '$2 == "*" {print $1}'; }
+before=$(desktop)
+DISPLAY="$wx" xdotool key ctrl+alt+Right
+sleep 0.5
+[ "$(desktop)" = "$before" ] || fail "a protected saver let the window manager switch desktops"
+kill -0 "$saver" 2>/dev/null || fail "the protected saver ended on a key without its password"
+kill -TERM "$saver"; wait "$saver" || true
+if grep -q "not protected" "$work/logs/protected.log"; then
+  fail "the protected saver could not hold the keyboard: $(cat "$work/logs/protected.log")"
+fi
+pass "under openbox a protected saver keeps Ctrl+Alt+Right from switching desktops"
 
 # ---- SIGTERM, timed, in every mode ----------------------------------------------------
 start_x -noreset -screen 0 1024x768x24

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -102,6 +103,7 @@ private:
     void refit(int w, int h);
     void draw(const Rect& r); // a screen rectangle into the image and the window
     void handle(const XEvent& e);
+    bool daemon_blanked();
 
     XDisplay* dpy_ = nullptr;
     Window window_ = 0;
@@ -124,6 +126,9 @@ private:
     bool redraw_all_ = true;
     int cursors_ = 0;
     int wake_pipe_[2] = {-1, -1};
+    // The XScreenSaver daemon's word on its root window: whether it blanks the screens.
+    Window status_root_ = 0;
+    Atom status_atom_ = 0;
 };
 
 bool ForeignWindow::open(const Options& o, std::string* error) {
@@ -172,7 +177,21 @@ bool ForeignWindow::open(const Options& o, std::string* error) {
     }
 
     // Structure (size, destruction) and exposure only: no input of any kind.
-    XSelectInput(dpy_, window_, StructureNotifyMask | ExposureMask);
+    long mask = StructureNotifyMask | ExposureMask;
+    // The XScreenSaver daemon says on the root window whether it blanks the screens, and
+    // says it at once on a deactivation, whereas the part that ends its hacks may take
+    // seconds more: a hack started under a blanked screen ends when it is no more.
+    status_atom_ = XInternAtom(dpy_, "_SCREENSAVER_STATUS", True);
+    if (status_atom_ != None) {
+        status_root_ = wa.root;
+        if (!daemon_blanked())
+            status_root_ = 0; // a preview, or no daemon: nothing to follow
+        else if (status_root_ == window_)
+            mask |= PropertyChangeMask;
+        else
+            XSelectInput(dpy_, status_root_, PropertyChangeMask);
+    }
+    XSelectInput(dpy_, window_, mask);
     gc_ = XCreateGC(dpy_, window_, 0, nullptr);
     if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         *error = "hack mode: cannot make a pipe";
@@ -335,8 +354,28 @@ void ForeignWindow::present(const std::vector<Rect>& dirty) {
     XSync(dpy_, False);
 }
 
+bool ForeignWindow::daemon_blanked() {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool blanked = false;
+    if (XGetWindowProperty(dpy_, status_root_, status_atom_, 0, 1, False, XA_INTEGER, &type,
+                           &format, &items, &after, &data) == Success &&
+        type == XA_INTEGER && format == 32 && items >= 1 && data)
+        blanked = reinterpret_cast<const long*>(data)[0] != 0; // 0: not blanked
+    if (data)
+        XFree(data);
+    return blanked;
+}
+
 void ForeignWindow::handle(const XEvent& e) {
     switch (e.type) {
+    case PropertyNotify:
+        if (status_root_ && e.xproperty.window == status_root_ &&
+            e.xproperty.atom == status_atom_ && !daemon_blanked())
+            _exit(0); // the daemon has deactivated
+        break;
     case DestroyNotify:
         if (e.xdestroywindow.window == window_)
             _exit(0);

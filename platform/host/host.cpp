@@ -16,11 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,8 +37,6 @@ constexpr uint32_t kPollPumpMs = 4;   // polling looks at the display's input th
 constexpr size_t kMaxDirtyRects = 32; // beyond this, one bounding rectangle is cheaper
 constexpr auto kEndGrace = std::chrono::seconds(3); // an asked end that takes longer is forced
 
-using SteadyClock = std::chrono::steady_clock;
-
 struct State {
     Options options;
 
@@ -45,7 +46,9 @@ struct State {
 
     bool virtual_clock = false;
     std::atomic<uint32_t> virtual_now{0};
-    SteadyClock::time_point origin = SteadyClock::now();
+    // The tick count when the run started: the script's times and the trace's count
+    // from it. 0 on the virtual clock.
+    uint32_t tick_origin = 0;
 
     Script script;
     size_t next_command = 0;
@@ -93,11 +96,54 @@ State& g() {
     return *state;
 }
 
+// The milliseconds since the host booted, as the platform's tick count counts them (so
+// that two runs do not start from the same count); it wraps after 49.7 days, as that did.
+uint32_t boot_ms() {
+    timespec t{};
+    if (clock_gettime(CLOCK_BOOTTIME, &t) != 0)
+        clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint32_t>(static_cast<uint64_t>(t.tv_sec) * 1000 +
+                                 static_cast<uint64_t>(t.tv_nsec) / 1000000);
+}
+
+// Whether the clock has reached `t` at `now`. The wall clock's count wraps, so there a
+// time up to 24 days ahead counts as ahead; the virtual clock starts at 0 and never does.
+bool reached(uint32_t t, uint32_t now) {
+    return g().virtual_clock ? now >= t : static_cast<int32_t>(now - t) >= 0;
+}
+
+// The earlier of two times of the clock; kForever is never.
+uint32_t earlier(uint32_t a, uint32_t b) {
+    if (a == kForever)
+        return b;
+    if (b == kForever)
+        return a;
+    return reached(a, b) ? a : b;
+}
+
+// With no session bus named, the D-Bus library starts one for the X display the first
+// time SDL connects to it (dbus-launch --autolaunch, whenever SDL starts a subsystem),
+// and that bus stays after the program has gone. A bus the session already has at its
+// usual place is used as the library would find it; otherwise none is looked for.
+void never_start_a_bus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat st {};
+        if (stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1); // no transport: no bus, no launch
+}
+
 // Written by the signal handler, read by the main thread and the signal watcher.
 std::atomic<int> g_end_signal{0};
 std::atomic<bool> g_next_clip{false};
-std::atomic<bool> g_end_in_handler{false}; // hack mode: the handler itself ends the run
+// The handler itself ends the run: in hack mode, and until start() has said which mode it
+// is (a run that has not started has nothing to finish).
+std::atomic<bool> g_end_in_handler{true};
 int g_signal_pipe[2] = {-1, -1};
+std::atomic<Display*> g_wake_display{nullptr}; // set once start() has its display
 
 void on_signal(int sig) {
     int saved = errno;
@@ -123,8 +169,8 @@ void watch_signals() {
         if (n <= 0)
             return;
         s.sleep_cv.notify_all();
-        if (s.display)
-            s.display->wake();
+        if (Display* d = g_wake_display.load())
+            d->wake();
         if (byte != SIGUSR1) {
             std::this_thread::sleep_for(kEndGrace);
             _exit(0);
@@ -132,8 +178,12 @@ void watch_signals() {
     }
 }
 
-void catch_signals(bool end_in_handler) {
-    g_end_in_handler = end_in_handler;
+} // namespace
+
+void catch_signals() {
+    static std::atomic<bool> caught{false};
+    if (caught.exchange(true))
+        return;
     if (pipe2(g_signal_pipe, O_CLOEXEC) != 0)
         return;
     fcntl(g_signal_pipe[1], F_SETFL, O_NONBLOCK);
@@ -145,6 +195,8 @@ void catch_signals(bool end_in_handler) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
         sigaction(sig, &sa, nullptr);
 }
+
+namespace {
 
 // Hands a signal's request to the program, on the main thread. True when it did.
 bool deliver_signals() {
@@ -382,7 +434,7 @@ bool run_due_command(bool idle) {
     if (s.next_command >= s.script.commands.size())
         return false;
     const ScriptCommand& c = s.script.commands[s.next_command];
-    if (c.time > now_ms() || (!idle && c.op == ScriptCommand::Op::Shot))
+    if (!reached(c.time, now_ms()) || (!idle && c.op == ScriptCommand::Op::Shot))
         return false;
     run_command(s.script.commands[s.next_command++]);
     return true;
@@ -508,8 +560,12 @@ std::unique_ptr<Display> open_display(const Options& o, std::string* error) {
 } // namespace
 
 bool start(const Options& options) {
+    catch_signals(); // where main has not already
     State& s = g();
     s.options = options;
+    s.virtual_clock = options.headless && !options.realtime;
+    s.virtual_now = 0;
+    s.tick_origin = s.virtual_clock ? 0 : boot_ms();
     if (!options.events_file.empty()) {
         auto text = read_file(options.events_file);
         if (!text) {
@@ -533,6 +589,15 @@ bool start(const Options& options) {
     // saver and report user activity), and the host catches the signals itself.
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    never_start_a_bus();
+
+    // A hack belongs to the program that started it (a daemon, a locker, a settings
+    // program): when that one goes, so does the hack, even if its signal never came.
+    if (options.hack) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() == 1)
+            _exit(0); // it has gone already
+    }
 
     int width = options.screen_width, height = options.screen_height;
     if (!options.headless) {
@@ -547,7 +612,6 @@ bool start(const Options& options) {
         // Several monitors, a locked screen: a hack is silent unless asked.
         audio_use_device(!options.hack || options.sound);
     }
-    s.virtual_clock = options.headless && !options.realtime;
     s.script_active = options.headless || !options.events_file.empty();
     s.pixels.assign(static_cast<size_t>(width) * height, 0);
     s.screen = Screen{s.pixels.data(), width, height};
@@ -559,10 +623,15 @@ bool start(const Options& options) {
         s.display->pointer(&s.cursor_x, &s.cursor_y);
         clamp_point(&s.cursor_x, &s.cursor_y);
     }
-    s.origin = SteadyClock::now();
-    s.virtual_now = 0;
+    // The script's times count from the start of the run.
+    for (ScriptCommand& c : s.script.commands)
+        c.time += s.tick_origin;
+    s.script.end_time += s.tick_origin;
     mark_dirty(0, 0, width, height);
-    catch_signals(options.hack);
+    // From here a signal's end goes through the program, unless the window is another's.
+    g_wake_display = s.display.get();
+    g_next_clip = false; // one that came while starting had nothing to skip
+    g_end_in_handler = options.hack;
     return true;
 }
 
@@ -739,8 +808,11 @@ uint32_t now_ms() {
     State& s = g();
     if (s.virtual_clock)
         return s.virtual_now.load(std::memory_order_relaxed);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - s.origin);
-    return static_cast<uint32_t>(ms.count());
+    return boot_ms();
+}
+
+uint32_t run_ms() {
+    return now_ms() - g().tick_origin;
 }
 
 bool virtual_clock() {
@@ -789,7 +861,7 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out) {
         if (run_due_command(true))
             continue;
         uint32_t now = now_ms();
-        if (deadline_ms != kForever && now >= deadline_ms)
+        if (deadline_ms != kForever && reached(deadline_ms, now))
             return false;
         uint32_t wake = deadline_ms;
         if (s.holding) {
@@ -801,18 +873,18 @@ bool wait_event(uint32_t deadline_ms, InputEvent* out) {
         }
         if (s.script_active) {
             bool more = s.next_command < s.script.commands.size();
-            if (!more && now >= s.script.end_time)
+            if (!more && reached(s.script.end_time, now))
                 exit_process(3); // the script is over and the program still waits
-            wake =
-                std::min(wake, more ? s.script.commands[s.next_command].time : s.script.end_time);
+            wake = earlier(wake, more ? s.script.commands[s.next_command].time : s.script.end_time);
         }
+        const uint32_t left = wake == kForever ? kForever : reached(wake, now) ? 0 : wake - now;
         if (s.virtual_clock) {
             s.virtual_now = std::max(wake, now);
         } else if (s.display) {
-            s.display->pump(wake == kForever ? kForever : wake - now);
+            s.display->pump(left);
         } else {
             std::unique_lock lock(s.sleep_mutex);
-            s.sleep_cv.wait_for(lock, std::chrono::milliseconds(wake - now), [] {
+            s.sleep_cv.wait_for(lock, std::chrono::milliseconds(left), [] {
                 return (g_end_signal.load() != 0 && !g().end_delivered) || g_next_clip.load();
             });
         }
@@ -908,6 +980,17 @@ int make_cursor(const uint32_t* argb, int width, int height, int hot_x, int hot_
 void set_cursor(int cursor_id) {
     if (g().display)
         g().display->set_cursor(cursor_id);
+}
+
+bool hold_input() {
+    State& s = g();
+    if (!s.display)
+        return true;
+    if (s.display->hold_input())
+        return true;
+    std::fprintf(stderr, "vantle: cannot take the keyboard and the pointer (another program "
+                         "holds them): the clips play, but the desktop is not protected\n");
+    return false;
 }
 
 bool framed_window() {

@@ -98,6 +98,12 @@ bool start(const Options& options);
 
 // ---- Signals --------------------------------------------------------------------------
 
+// Installs the host's signal handlers. A program calls it first thing in main, so that a
+// signal sent while it starts (a daemon's deactivation, a next-clip request) finds them;
+// start() calls it where main did not. Until start() has finished, an ending signal ends
+// the process at once with status 0 and SIGUSR1 does nothing.
+void catch_signals();
+
 // From start() on the host catches SIGTERM, SIGINT and SIGHUP (end the run) and SIGUSR1
 // (go on to the next clip). In hack mode an ending signal ends the process at once, in
 // the handler, with status 0: the window drawn into may already be gone, so nothing is
@@ -197,13 +203,24 @@ bool framed_window();
 void set_window_title(std::string_view cp1252_title);
 void set_window_icon(const uint32_t* argb, int width, int height);
 
+// For a saver that a password protects: takes the keyboard and the pointer for the
+// screen's window as a screen locker does, so that no other program and no window
+// manager's shortcut (another desktop, another window) gets input while it runs. Waits
+// up to a second while another client holds them. False, after one line on standard
+// error, when they cannot be had (or the display cannot grab): then they are not
+// held, and input still goes where the server sends it. Headless it holds nothing and
+// returns true. Held until the process ends. It is no lock of the session: a switch
+// to another virtual terminal is beyond any X client.
+bool hold_input();
+
 // Writes the current screen as a PNG file. Returns false on an I/O error.
 bool write_png(const std::string& path);
 
 // ---- Clock ----------------------------------------------------------------------------
 
-// Milliseconds since the start of the run: the monotonic wall clock with a display or
-// with --realtime, the virtual clock headless.
+// The tick count in milliseconds. With a display or with --realtime it is the wall
+// clock's count since the host booted (so it starts elsewhere each run, and wraps after
+// 49.7 days); headless it is the virtual clock, which starts at 0 and repeats each run.
 uint32_t now_ms();
 bool virtual_clock();
 

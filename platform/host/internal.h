@@ -53,6 +53,9 @@ public:
     virtual void close() = 0;
     // Makes a pump that waits return soon. Called from another thread (a signal came).
     virtual void wake() {}
+    // Takes the keyboard and pointer for the screen's window, as a locker does (see
+    // hold_input in host.h). A display that cannot says no.
+    virtual bool hold_input() { return false; }
 };
 
 // Opens the SDL window for `options` (the screen size comes from --screen or the
@@ -82,6 +85,9 @@ void post_event(const InputEvent& e);
 // The most recently queued event if it is still queued, else null (the SDL backend
 // fills in the character of a key from the text-input event that follows it).
 InputEvent* last_queued_event();
+
+// The milliseconds since start() began: what the events script and the trace count in.
+uint32_t run_ms();
 
 // Audio: whether streams may use a real device, and closing them all at exit.
 void audio_use_device(bool real);

@@ -45,7 +45,7 @@ constexpr const char* kHelp[] = {
     "                      0: whole clips)",
     "--shuffle, --no-shuffle  random play shows every clip once before any repeats",
     "                      (Shuffle)",
-    "--help                show these options",
+    "--help (or -h)        show these options",
     "--version             show the version",
     "--                    end of host options; the rest is the module's command line",
     "-root, -window-id ID  hack mode: draw into the root window or window ID (hex or",
@@ -170,6 +170,7 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
     // The hack conventions first, wherever they stand.
     bool root = false;
     std::string window_id;
+    bool window_id_given = false; // an empty id is a bad one, not none
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -192,8 +193,10 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
                     return fail("option '" + std::string(name) + "' needs a value");
                 value = argv[++i];
             }
-            if (word == HackWord::WindowId)
+            if (word == HackWord::WindowId) {
                 window_id = value;
+                window_id_given = true;
+            }
         } else if (word == HackWord::Root) {
             root = true;
         } else if (word == HackWord::Window) {
@@ -201,9 +204,11 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         }
     }
     const char* env_window = std::getenv("XSCREENSAVER_WINDOW");
-    if (window_id.empty() && env_window && *env_window && !o.own_window)
+    if (!window_id_given && env_window && *env_window && !o.own_window) {
         window_id = env_window;
-    if (!window_id.empty()) {
+        window_id_given = true;
+    }
+    if (window_id_given) {
         if (!parse_window_id(window_id, &o.hack_window))
             return fail("bad window id '" + window_id + "' (want hex 0x... or decimal)");
         o.hack = true;
@@ -221,6 +226,8 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
     int i = 1;
     for (; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "-h")
+            arg = "--help"; // the short form every program answers to
         if (arg == "--") {
             ++i;
             break;

@@ -4,8 +4,10 @@
 #include "host/keys.h"
 #include "host/present.h"
 #include "host/x11_covers.h"
+#include "host/x11_grab.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -22,6 +24,8 @@ constexpr Uint32 kPlacementWaitMs = 500; // a window manager places a new window
 constexpr uint32_t kCoverPollMs = 50;    // input on another monitor is seen within this
 constexpr int kFrameAllowance = 16;      // pixels a window manager's frame may add across
 constexpr int kTitleAllowance = 48;      // and down, with its title bar
+constexpr uint32_t kGrabWaitMs = 1000;   // another client's grab may end within this
+constexpr uint32_t kRegrabMs = 250;      // held grabs are taken again this often
 
 // SDL scancodes to virtual keys. Letters are taken from the keycode (the layout's
 // letter), everything else by position. `nav` is the key a keypad key means with Num
@@ -411,6 +415,7 @@ public:
     void set_title(const std::string& utf8) override;
     void set_icon(const uint32_t* argb, int w, int h) override;
     void close() override;
+    bool hold_input() override;
     void wake() override {
         SDL_Event e{};
         e.type = SDL_USEREVENT; // thread-safe; ends an SDL_WaitEvent, and pump ignores it
@@ -442,6 +447,13 @@ private:
     int width_ = 0, height_ = 0;
     bool render_needed_ = true;
     std::vector<SDL_Cursor*> cursors_;
+
+    // The keyboard and pointer grabs, on SDL's own connection (the grab's events go to
+    // the client that grabs). SDL lets them go when its window loses the focus.
+    ::Display* grab_display_ = nullptr;
+    unsigned long grab_window_ = 0;
+    uint32_t last_grab_ = 0;
+    void keep_grabs(bool now);
 
     // A warp moves the real pointer, and X reports that as motion: drop that echo.
     bool warp_pending_ = false;
@@ -555,13 +567,12 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
 }
 
 void SdlDisplay::open_covers() {
-    std::vector<Covers::Area> areas;
-    for (int i = 1, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-        SDL_Rect b;
-        if (SDL_GetDisplayBounds(i, &b) == 0)
-            areas.push_back(Covers::Area{b.x, b.y, b.w, b.h});
-    }
-    covers_ = host::open_covers(areas);
+    // SDL lists the monitors of every X screen, each screen's from (0, 0): which of them
+    // are beside the window only the X server can say.
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    covers_ = host::open_covers(Covers::Area{x, y, w, h});
 }
 
 void SdlDisplay::poll_covers() {
@@ -677,6 +688,27 @@ void SdlDisplay::pump(uint32_t timeout_ms) {
     while (SDL_PollEvent(&e))
         handle(e);
     poll_covers();
+    keep_grabs(false);
+}
+
+bool SdlDisplay::hold_input() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    if (!x11_grab_input(info.info.x11.display, info.info.x11.window, kGrabWaitMs))
+        return false;
+    grab_display_ = info.info.x11.display;
+    grab_window_ = info.info.x11.window;
+    last_grab_ = SDL_GetTicks();
+    return true;
+}
+
+void SdlDisplay::keep_grabs(bool now) {
+    if (!grab_display_ || (!now && SDL_GetTicks() - last_grab_ < kRegrabMs))
+        return;
+    x11_regrab_input(grab_display_, grab_window_);
+    last_grab_ = SDL_GetTicks();
 }
 
 void SdlDisplay::handle(const SDL_Event& e) {
@@ -696,6 +728,9 @@ void SdlDisplay::handle(const SDL_Event& e) {
             render_needed_ = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             release_keys();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            keep_grabs(true);
         break;
     case SDL_MOUSEMOTION: {
         int x = 0, y = 0;

@@ -35,7 +35,7 @@ bool tracing() {
 TraceLine::TraceLine(std::string_view ev) : active_(tracing()) {
     if (!active_)
         return;
-    text_ = "{\"t\":" + std::to_string(now_ms()) + ",\"ev\":" + json_quote_cp1252(ev);
+    text_ = "{\"t\":" + std::to_string(run_ms()) + ",\"ev\":" + json_quote_cp1252(ev);
 }
 
 TraceLine::~TraceLine() {

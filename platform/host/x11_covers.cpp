@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <algorithm>
 #include <cstdlib>
 
@@ -75,9 +76,30 @@ private:
     std::vector<Window> windows_;
 };
 
+// The monitors of an X screen as the server's RandR extension lists them (none without
+// it, or with only one).
+std::vector<Covers::Area> monitors(Display* d, int screen) {
+    std::vector<Covers::Area> areas;
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &event_base, &error_base) || !XRRQueryVersion(d, &major, &minor) ||
+        major * 100 + minor < 105)
+        return areas;
+    int n = 0;
+    XRRMonitorInfo* list = XRRGetMonitors(d, RootWindow(d, screen), True, &n);
+    for (int i = 0; i < n; ++i)
+        areas.push_back(Covers::Area{list[i].x, list[i].y, list[i].width, list[i].height});
+    if (list)
+        XRRFreeMonitors(list);
+    return areas;
+}
+
+bool overlaps(const Covers::Area& a, const Covers::Area& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 } // namespace
 
-std::unique_ptr<Covers> open_covers(const std::vector<Covers::Area>& areas) {
+std::unique_ptr<Covers> open_covers(const Covers::Area& saver) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         return nullptr;
@@ -86,11 +108,16 @@ std::unique_ptr<Covers> open_covers(const std::vector<Covers::Area>& areas) {
         return nullptr;
     auto covers = std::make_unique<XCovers>(d);
     int own = DefaultScreen(d);
+    // Every other X screen is covered whole, on that screen: a list of monitors that
+    // mixes screens (SDL's puts each screen's at (0, 0)) would put its cover over the
+    // saver.
     for (int s = 0; s < ScreenCount(d); ++s)
         if (s != own)
             covers->cover(s, 0, 0, DisplayWidth(d, s), DisplayHeight(d, s));
-    for (const Covers::Area& a : areas)
-        covers->cover(own, a.x, a.y, a.w, a.h);
+    // The saver's own screen: each monitor beside the saver's window, where it is.
+    for (const Covers::Area& a : monitors(d, own))
+        if (a.w > 0 && a.h > 0 && !overlaps(a, saver))
+            covers->cover(own, a.x, a.y, a.w, a.h);
     if (covers->count() == 0)
         return nullptr;
     covers->flush();

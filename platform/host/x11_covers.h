@@ -28,8 +28,9 @@ public:
 };
 
 // Opens a connection of its own to $DISPLAY and covers every X screen but the default
-// one, and the `areas` of the default screen. Null when there is nothing to cover or no
-// X display.
-std::unique_ptr<Covers> open_covers(const std::vector<Covers::Area>& areas);
+// one, and each monitor of the default screen (as its RandR extension lists them) that
+// lies outside `saver`, the area of the saver's own window. Null when there is nothing to
+// cover or no X display.
+std::unique_ptr<Covers> open_covers(const Covers::Area& saver);
 
 } // namespace host

@@ -112,6 +112,7 @@ int run_saver() {
     if (!hWnd)
         return 1;
     hMainWindow = hWnd;
+    hold_saver_input();
 
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {

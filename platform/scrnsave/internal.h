@@ -26,6 +26,11 @@ void ensure_dialog_class(LPCSTR lpszClassName, UINT style);
 // Runs the Enter Password dialog over the saver window: true when the saver may end.
 bool verify_password(HWND hWnd);
 
+// The standalone saver under a password takes the keyboard and the pointer, as a locker
+// does (host::hold_input). Where another program holds them it protects nothing, and
+// so asks for no password either: it says so on standard error and ends on input.
+void hold_saver_input();
+
 // Opens the password help file, or shows the "not enough memory" message over hWnd.
 void show_password_help(HWND hWnd);
 

@@ -14,6 +14,7 @@
 #include <scrnsave.h>
 
 int main(int argc, char** argv) {
+    host::catch_signals(); // before anything else: a daemon may signal a hack at once
     int status = 0;
     std::optional<host::Options> options = host::parse_command_line(argc, argv, &status);
     if (!options)

@@ -22,6 +22,13 @@ struct SaverState {
 };
 
 SaverState g_saver;
+bool g_unprotected = false; // the grabs could not be had: no password is asked
+
+bool password_protects() {
+    return !scrnsave::hack_mode() && !g_unprotected &&
+           GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile) &&
+           scrnsave::password_is_set();
+}
 
 // Posted to the saver window when the next clip is asked for (SIGUSR1).
 UINT next_clip_message() {
@@ -74,15 +81,18 @@ void catch_signals() {
 }
 
 bool asks_password() {
-    if (hack_mode())
-        return false; // the daemon or the locker asks
-    if (!GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile))
-        return false;
-    return password_is_set(); // none stored: nothing to ask for
+    return password_protects(); // a hack's daemon asks itself; no flag or hash: nothing to ask
+}
+
+void hold_saver_input() {
+    if (password_protects() && !host::hold_input())
+        g_unprotected = true;
 }
 
 bool verify_password(HWND hWnd) {
-    if (!asks_password())
+    // A hack's daemon or locker asks itself; without a flag, a stored password, or the
+    // grabs, there is nothing to ask for.
+    if (!password_protects())
         return true;
     ensure_dialog_class("EnterPasswordClass", CS_SAVEBITS);
     ensure_dialog_class("InvalidPasswordClass", CS_SAVEBITS);

@@ -296,6 +296,9 @@ TEST_F(Display, ScriptRunsAlongsideTheDisplay) {
 
 TEST_F(Display, ClipCursorHoldsTheRealPointerAndItsReports) {
     // host_probe confines the cursor to (100, 100)-(200, 150) and reports what it sees.
+    // The pointer starts below and right of it: the server keeps it where an earlier
+    // test left it whenever another client holds a connection, so it is put there.
+    capture("xdotool mousemove 600 400");
     Demo probe({"--screen", std::to_string(root_.width) + "x" + std::to_string(root_.height), "--",
                 "clip", "100", "100", "200", "150"},
                HOST_PROBE);

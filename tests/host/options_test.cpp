@@ -162,6 +162,9 @@ TEST(Options, HackConventions) {
         {{"--window-id", "0x"}, nullptr, kError, ""},
         {{"--window-id", "12ab"}, nullptr, kError, ""},
         {{"-window-id"}, nullptr, kError, ""},
+        {{"-window-id", ""}, nullptr, kError, ""},
+        {{"--window-id="}, "0x99", kError, ""},
+        {{"--root", "-window-id", "0"}, nullptr, kError, ""},
         {{"-visual"}, nullptr, kError, ""},
         {{}, "junk", kError, ""},
     };
@@ -282,6 +285,15 @@ TEST(Options, HelpListsEveryOptionAndExitsZero) {
           "--full-screen,", "--keep-aspect", "--clip-time", "--shuffle,", "--layer", "--output",
           "--videos", "--help"})
         EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+
+    // -h is the same help, wherever host options may stand.
+    for (auto args : {std::initializer_list<const char*>{"-h"}, {"--data", "/d", "-h", "/s"}}) {
+        testing::internal::CaptureStdout();
+        Parsed h = parse(args);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
+        EXPECT_FALSE(h.options);
+        EXPECT_EQ(h.status, 0);
+    }
 }
 
 } // namespace

@@ -220,8 +220,35 @@ TEST(HeadlessRun, RealtimeRunsTheScriptOnTheWallClock) {
         return l.find("keydown") != std::string::npos;
     });
     ASSERT_NE(key, out.end());
-    EXPECT_GE(std::stoi(*key), 60);
+    EXPECT_GE(std::stoul(*key), 60u);
     EXPECT_EQ(out.front().rfind("tick ", 0), 0u);
+}
+
+// The wall clock's tick count is the time since the machine booted (so a seed taken from
+// it differs from run to run); the virtual clock starts at 0 every run.
+TEST(HeadlessRun, TheWallClockCountsFromBootAndTheVirtualClockFromZero) {
+    auto uptime_ms = [] {
+        std::ifstream in("/proc/uptime");
+        double seconds = 0;
+        in >> seconds;
+        return static_cast<uint64_t>(seconds * 1000) % (uint64_t{1} << 32);
+    };
+    auto done = [](const host_test::Run& r) {
+        EXPECT_EQ(r.out.rfind("done ", 0), 0u) << r.out;
+        return r.out.size() > 5 ? std::stoul(r.out.substr(5)) : 0ul;
+    };
+    Probe a, b;
+    const uint64_t before = uptime_ms();
+    const unsigned long first = done(a.go("", "busy 30", {"--realtime"}));
+    const unsigned long second = done(b.go("", "busy 30", {"--realtime"}));
+    const uint64_t after = uptime_ms();
+    EXPECT_GE(first + 100, before + 30) << "counted from boot: " << before;
+    EXPECT_LE(second, after + 100);
+    EXPECT_GE(second - first, 30u) << "the second run starts where the first has ended";
+    for (int run = 0; run < 2; ++run) {
+        Probe p;
+        EXPECT_EQ(p.go("wait 100\n", "busy 30").out, "done 30\n");
+    }
 }
 
 TEST(DisplayRun, NoDisplayExitsOneWithOneLine) {

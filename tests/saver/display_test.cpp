@@ -25,6 +25,11 @@
 
 using namespace std::chrono_literals;
 
+// Another X client's grabs (x_grab.cpp).
+bool x_client_can_grab(const std::string& display, bool* keyboard, bool* pointer);
+void* x_hold_keyboard(const std::string& display);
+void x_let_go(void* holder);
+
 namespace {
 
 using vtest::capture;
@@ -186,10 +191,58 @@ TEST(SaverDisplay, TheSecondMonitorGoesBlackAndInputThereCounts) {
     EXPECT_EQ(lit_pixels(second, (s.dir.path / "during.png").string()), 0u);
     EXPECT_GT(lit_pixels(x.name() + ".0", (s.dir.path / "first.png").string()), 640u * 480u / 2)
         << "the saver plays on the first";
+    // The second screen's cover is on the second screen, not over the saver on the first
+    // (which only its own window covers).
+    std::string first_screen = capture("xwininfo -display " + x.name() + ".0 -root -tree");
+    size_t windows = 0;
+    for (size_t at = 0; (at = first_screen.find(" \"Vantle\": ", at)) != std::string::npos; ++at)
+        ++windows;
+    EXPECT_EQ(windows, 1u) << first_screen;
 
     capture("DISPLAY=" + x.name() + " xdotool mousemove --screen 1 100 100 sleep 0.2 " +
             "mousemove --screen 1 300 200");
     EXPECT_EQ(saver.wait_exit(10s), 0) << "a mouse movement on the second monitor ends the saver";
+}
+
+// The processes of the machine whose command line starts with `program` and whose
+// environment names the X display `display`.
+std::vector<pid_t> processes_on(const std::string& program, const std::string& display) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline"), environ(entry.path() / "environ");
+        std::string command;
+        std::getline(cmdline, command, '\0');
+        if (command.rfind(program, 0) != 0 && command.find("/" + program) == std::string::npos)
+            continue;
+        for (std::string var; std::getline(environ, var, '\0');)
+            if (var == "DISPLAY=" + display)
+                found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// With an X display and no session bus, the saver starts none (one would be left
+// behind, living as long as the display does).
+TEST(SaverDisplay, NoSessionBusIsStartedWhereThereIsNone) {
+    OwnServer x({"1024x768x24"});
+    ASSERT_TRUE(x.ready()) << "no Xvfb";
+    shell_test::Session s;
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    vtest::Child::Options o;
+    o.unset_env = {"VANTLE_SAMPLEDISC", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+    vtest::Child saver({"/usr/bin/env", "DISPLAY=" + x.name(), VANTLE_EXE, "--data",
+                        s.data().string(), "--trace", trace, "--", "/s"},
+                       o);
+    ASSERT_TRUE(plays_a_sample_clip(s, trace)) << "no sample clip opened\n" << s.read(trace);
+    saver.stop(SIGTERM);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(processes_on("dbus-launch", x.name()).size(), 0u) << "a bus was launched";
+    EXPECT_EQ(processes_on("dbus-daemon", x.name()).size(), 0u);
+    for (pid_t p : processes_on("dbus-launch", x.name()))
+        ::kill(p, SIGTERM);
 }
 
 // At 1920 x 1080 the screen is 960 x 540 at 2x: the 640 x 480 theatre sits centred in
@@ -322,6 +375,83 @@ TEST(SaverDisplay, AGpuScalesTheClipAndAWindowOverItShowsOnTop) {
     EXPECT_TRUE(asking.is(shown.left + 4, shown.top + 4, saver_test::kMagenta))
         << "the held frame stays around the dialog";
     saver.stop(SIGTERM);
+}
+
+// A saver with a password, on a display of its own.
+struct ProtectedSaver {
+    explicit ProtectedSaver(const std::string& display, const std::string& password) {
+        if (sodium_init() < 0)
+            return;
+        char hash[crypto_pwhash_STRBYTES];
+        if (crypto_pwhash_str(hash, password.c_str(), password.size(),
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+            return;
+        s.set_ini("WINDOWS/CONTROL.INI", "ScreenSaver", std::string("Password=") + hash);
+        s.settings({"PWProtected=1"});
+        s.reel({"C:\\CLIPS\\LONG.AVI"});
+        vtest::Child::Options o;
+        o.stderr_file = err;
+        child = std::make_unique<vtest::Child>(
+            std::vector<std::string>{"/usr/bin/env", "DISPLAY=" + display, VANTLE_EXE, "--data",
+                                     s.data().string(), "--trace", trace, "--", "/s"},
+            o);
+    }
+    bool wait_for(const std::string& text, std::chrono::milliseconds limit = 15s) {
+        for (auto until = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < until;) {
+            if (s.read(trace).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    saver_test::Saver s;
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    const std::string err = (s.dir.path / "stderr.txt").string();
+    std::unique_ptr<vtest::Child> child;
+};
+
+// While a password protects it, the saver holds the keyboard and the pointer as a locker
+// does: no other client (a window manager's shortcut, another program) can take them,
+// and the password typed still reaches it.
+TEST(SaverDisplay, APasswordSaverHoldsTheKeyboardAndThePointer) {
+    OwnServer x({"1024x768x24"});
+    ASSERT_TRUE(x.ready()) << "no Xvfb";
+    ProtectedSaver saver(x.name(), "SECRET");
+    ASSERT_TRUE(saver.child);
+    ASSERT_TRUE(saver.wait_for("LONG.AVI")) << saver.s.read(saver.trace);
+    bool keyboard = true, pointer = true;
+    ASSERT_TRUE(x_client_can_grab(x.name(), &keyboard, &pointer));
+    EXPECT_FALSE(keyboard) << "another client took the keyboard";
+    EXPECT_FALSE(pointer) << "another client took the pointer";
+
+    capture("DISPLAY=" + x.name() + " xdotool mousemove 10 10 sleep 0.2 mousemove 200 200");
+    ASSERT_TRUE(saver.wait_for("EnterPasswordClass")) << saver.s.read(saver.trace);
+    std::this_thread::sleep_for(300ms);
+    capture("DISPLAY=" + x.name() + " xdotool type --delay 30 secret");
+    capture("DISPLAY=" + x.name() + " xdotool key Return");
+    EXPECT_EQ(saver.child->wait_exit(10s), 0) << "the password ends it";
+    EXPECT_EQ(saver.s.read(saver.err), "");
+}
+
+// Where another client holds the keyboard, the saver cannot protect anything: it says
+// so, plays, and ends on input without asking for the password it could not guard.
+TEST(SaverDisplay, APasswordSaverThatCannotHoldTheKeyboardSaysSo) {
+    OwnServer x({"1024x768x24"});
+    ASSERT_TRUE(x.ready()) << "no Xvfb";
+    void* holder = x_hold_keyboard(x.name());
+    ASSERT_NE(holder, nullptr);
+    ProtectedSaver saver(x.name(), "SECRET");
+    ASSERT_TRUE(saver.child);
+    ASSERT_TRUE(saver.wait_for("LONG.AVI")) << saver.s.read(saver.trace);
+    EXPECT_NE(saver.s.read(saver.err).find("cannot take the keyboard and the pointer"),
+              std::string::npos)
+        << saver.s.read(saver.err);
+    capture("DISPLAY=" + x.name() + " xdotool mousemove 10 10 sleep 0.2 mousemove 200 200");
+    EXPECT_EQ(saver.child->wait_exit(10s), 0);
+    EXPECT_EQ(saver.s.read(saver.trace).find("EnterPasswordClass"), std::string::npos);
+    x_let_go(holder);
 }
 
 // Configuration mode under a window manager at 1920 x 1080: a window smaller than the
