@@ -156,6 +156,11 @@ public:
     int make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) override;
     void set_cursor(int cursor_id) override;
     bool framed() const override { return framed_; }
+    // The saver's overlay surfaces take the keyboard exclusively and lie over every
+    // output, so no other client gets a key or the pointer while they are up: that is
+    // the hold. Full-screen windows (no layer shell) take nothing the compositor would
+    // refuse to give to another window.
+    bool hold_input() override { return kind_ == Kind::Saver && layer_shell_ != nullptr; }
     void set_title(const std::string& utf8) override {
         if (framed_ && main_ && main_->toplevel)
             xdg_toplevel_set_title(main_->toplevel, utf8.c_str());
