@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick openbox wmctrl
   desktop-file-utils man-db groff-base
   xscreensaver xsecurelock openbox dbus-daemon dbus-bin
+  mpv
 )
 missing=()
 for p in "${packages[@]}"; do
