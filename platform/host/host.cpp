@@ -4,6 +4,7 @@
 
 #include "host/internal.h"
 #include "host/keys.h"
+#include "host/present.h"
 #include "host/script.h"
 
 #include <SDL_hints.h>
@@ -71,10 +72,15 @@ struct State {
         const void* owner;
         Rect dest;
         PictureFill fill;
-        bool stale; // the screen under `dest` does not hold the picture yet
+        bool stale;    // the screen under `dest` does not hold the picture yet
+        bool composed; // drawn by the host at the output's resolution, not by a GPU
+        bool fresh;    // composed: a frame no presenter has drawn yet
     };
     std::vector<ShownPicture> pictures;
     std::vector<Rect> settled;
+    // Where composed pictures ended: the output there shows the picture, not the screen,
+    // so those rectangles are presented whether their screen pixels changed or not.
+    std::vector<Rect> uncovered;
     int picture_updates = 0; // pictures sent since the last presentation
 
     std::function<void()> on_end, on_next;
@@ -260,6 +266,8 @@ void present_now() {
         settle_picture(*it, rects);
         if (s.display)
             s.display->drop_picture(it->owner);
+        if (it->composed)
+            s.uncovered.push_back(it->dest);
         if (tracing())
             TraceLine("picture").str("state", "dropped");
         it = s.pictures.erase(it);
@@ -267,6 +275,12 @@ void present_now() {
     rects.insert(rects.end(), s.settled.begin(), s.settled.end());
     s.settled.clear();
     std::erase_if(rects, [](Rect& r) { return !keep_changed_rows(&r); });
+    for (const Rect& r : s.uncovered) {
+        Rect shown = r;
+        keep_changed_rows(&shown); // the record of what is shown; all of r goes
+        rects.push_back(r);
+    }
+    s.uncovered.clear();
     if ((!rects.empty() || s.picture_updates) && tracing()) {
         // One line per presentation: a screen that does not change shows none.
         long long pixels = 0;
@@ -597,49 +611,97 @@ bool display_scales_pictures() {
     return s.display && s.display->scales_pictures();
 }
 
+namespace {
+
+// The view of a display that draws pictures at an output resolution finer than the
+// screen's.
+bool sharp_view(View* v) {
+    State& s = g();
+    return s.display && s.options.sharp_pictures &&
+           (s.display->scales_pictures() || s.display->composes_pictures()) &&
+           s.display->output_view(v) && v->w > v->sw && v->h > v->sh;
+}
+
+State::ShownPicture* find_picture(const void* owner) {
+    State& s = g();
+    auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
+                           [&](const State::ShownPicture& p) { return p.owner == owner; });
+    return it == s.pictures.end() ? nullptr : &*it;
+}
+
+// Draws a composed picture through its fill into `dst` at output rectangle `o`.
+bool fill_output(const State::ShownPicture& p, const Rect& o, uint32_t* dst, int pitch,
+                 uint32_t alpha) {
+    const int w = o.right - o.left, h = o.bottom - o.top;
+    uint32_t* at = dst + static_cast<size_t>(o.top) * pitch + o.left;
+    if (w <= 0 || h <= 0 || !p.fill || !p.fill(at, w, h, pitch))
+        return false;
+    if (alpha)
+        for (int y = 0; y < h; ++y)
+            for (uint32_t *q = at + static_cast<size_t>(y) * pitch, *end = q + w; q < end; ++q)
+                *q |= alpha;
+    return true;
+}
+
+} // namespace
+
+bool display_sharpens_pictures() {
+    View v;
+    return sharp_view(&v);
+}
+
 bool show_picture(const void* owner, const Picture& picture, int left, int top, int right,
                   int bottom, PictureFill fill) {
     State& s = g();
     const Rect dest{left, top, right, bottom};
     const bool inside = left >= 0 && top >= 0 && left < right && top < bottom &&
                         right <= s.screen.width && bottom <= s.screen.height;
-    if (!inside || !display_scales_pictures())
+    if (!inside || !s.display)
         return false;
-    auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
-                           [&](const State::ShownPicture& p) { return p.owner == owner; });
-    if (it != s.pictures.end() &&
-        (it->dest.left != dest.left || it->dest.top != dest.top || it->dest.right != dest.right ||
-         it->dest.bottom != dest.bottom)) {
+    const bool gpu = s.display->scales_pictures();
+    View v;
+    if (!gpu && !(s.display->composes_pictures() && sharp_view(&v)))
+        return false;
+    State::ShownPicture* p = find_picture(owner);
+    if (p && (p->dest.left != dest.left || p->dest.top != dest.top || p->dest.right != dest.right ||
+              p->dest.bottom != dest.bottom)) {
         hide_picture(owner, true); // moved: the old place holds it first
-        it = s.pictures.end();
+        p = nullptr;
     }
-    if (!s.display->set_picture(owner, picture, dest)) {
-        if (it != s.pictures.end())
+    if (gpu && !s.display->set_picture(owner, picture, dest)) {
+        if (p)
             hide_picture(owner, true);
         return false;
     }
-    if (it == s.pictures.end()) {
-        s.pictures.push_back({owner, dest, std::move(fill), true});
-        if (tracing())
-            TraceLine("picture")
-                .str("state", "shown")
-                .str("format", picture.format == Picture::Format::I420 ? "i420" : "xrgb")
-                .num("width", picture.width)
+    if (!p) {
+        s.pictures.push_back({owner, dest, std::move(fill), true, !gpu, !gpu});
+        if (tracing()) {
+            TraceLine line("picture");
+            line.str("state", "shown");
+            if (gpu)
+                line.str("format", picture.format == Picture::Format::I420 ? "i420" : "xrgb");
+            else
+                line.str("format", "output");
+            line.num("width", picture.width)
                 .num("height", picture.height)
                 .num("dest_width", dest.right - dest.left)
                 .num("dest_height", dest.bottom - dest.top);
+            if (!gpu) {
+                Rect o = to_output(v, dest);
+                line.num("output_width", o.right - o.left).num("output_height", o.bottom - o.top);
+            }
+        }
     } else {
-        it->fill = std::move(fill);
-        it->stale = true;
+        p->fill = std::move(fill);
+        p->stale = true;
+        p->fresh = p->composed;
     }
     ++s.picture_updates;
     return true;
 }
 
 bool picture_shown(const void* owner) {
-    const State& s = g();
-    return std::any_of(s.pictures.begin(), s.pictures.end(),
-                       [&](const State::ShownPicture& p) { return p.owner == owner; });
+    return find_picture(owner) != nullptr;
 }
 
 bool pictures_shown() {
@@ -648,16 +710,17 @@ bool pictures_shown() {
 
 void hide_picture(const void* owner, bool settle) {
     State& s = g();
-    auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
-                           [&](const State::ShownPicture& p) { return p.owner == owner; });
-    if (it == s.pictures.end())
+    State::ShownPicture* p = find_picture(owner);
+    if (!p)
         return;
     if (settle)
-        settle_picture(*it, pending_dirty());
+        settle_picture(*p, pending_dirty());
     s.display->drop_picture(owner);
+    if (p->composed)
+        s.uncovered.push_back(p->dest);
     if (tracing())
         TraceLine("picture").str("state", "hidden");
-    s.pictures.erase(it);
+    s.pictures.erase(s.pictures.begin() + (p - s.pictures.data()));
 }
 
 void settle_screen(int left, int top, int right, int bottom) {
@@ -669,6 +732,59 @@ void settle_screen(int left, int top, int right, int bottom) {
     for (State::ShownPicture& p : s.pictures)
         if (overlaps(p.dest, area))
             settle_picture(p, pending);
+}
+
+void compose_pictures(const View& v, uint32_t* dst, int dst_pitch, bool all,
+                      std::vector<Rect>* drawn, uint32_t alpha) {
+    State& s = g();
+    const size_t from_screen = drawn->size();
+    for (State::ShownPicture& p : s.pictures) {
+        if (!p.composed)
+            continue;
+        const Rect o = to_output(v, p.dest);
+        const bool touched =
+            all || p.fresh ||
+            std::any_of(drawn->begin(), drawn->begin() + static_cast<ptrdiff_t>(from_screen),
+                        [&](const Rect& r) { return overlaps(r, o); });
+        p.fresh = false;
+        if (touched && fill_output(p, o, dst, dst_pitch, alpha))
+            drawn->push_back(o);
+    }
+}
+
+std::vector<OutputPicture> output_pictures(const View& v) {
+    std::vector<OutputPicture> out;
+    for (State::ShownPicture& p : g().pictures) {
+        if (!p.composed)
+            continue;
+        out.push_back({p.owner, to_output(v, p.dest), p.fresh, &p.fill});
+        p.fresh = false;
+    }
+    return out;
+}
+
+bool pictures_pending() {
+    const State& s = g();
+    return std::any_of(s.pictures.begin(), s.pictures.end(),
+                       [](const State::ShownPicture& p) { return p.fresh; });
+}
+
+bool sharp_screenshot(std::vector<uint32_t>* pixels, int* width, int* height) {
+    State& s = g();
+    View v;
+    if (std::none_of(s.pictures.begin(), s.pictures.end(),
+                     [](const State::ShownPicture& p) { return p.composed; }) ||
+        !sharp_view(&v))
+        return false;
+    v.x = v.y = 0; // the screen's part of the output, without bars
+    pixels->assign(static_cast<size_t>(v.w) * v.h, 0);
+    scale_rect(v, s.screen.pixels, pixels->data(), v.w, Rect{0, 0, v.sw, v.sh});
+    for (const State::ShownPicture& p : s.pictures)
+        if (p.composed)
+            fill_output(p, to_output(v, p.dest), pixels->data(), v.w, 0);
+    *width = v.w;
+    *height = v.h;
+    return true;
 }
 
 // ---- Clock --------------------------------------------------------------------------

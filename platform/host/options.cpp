@@ -25,6 +25,8 @@ constexpr const char* kHelp[] = {
     "--renderer NAME       with a display: framebuffer, software, opengl... (default: cheapest)",
     "--gpu-pictures WHEN   clips scaled by a GPU renderer: auto (where GL is in hardware),",
     "                      on, off",
+    "--sharp-pictures WHEN clips larger than their place drawn at the display's own",
+    "                      resolution: on (default), off (at the screen's, scaled up)",
     "--headless            no display: virtual clock, sound discarded",
     "--realtime            headless, but on the wall clock",
     "--standard-mode       report standard mode instead of 386 enhanced mode",
@@ -225,7 +227,7 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         auto needs_value = [](const std::string& n) {
             return n == "--data" || n == "--drive" || n == "--screen" || n == "--scale" ||
                    n == "--events" || n == "--screenshot" || n == "--trace" || n == "--renderer" ||
-                   n == "--gpu-pictures";
+                   n == "--gpu-pictures" || n == "--sharp-pictures";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -281,6 +283,10 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             if (value != "auto" && value != "on" && value != "off")
                 return fail("bad --gpu-pictures '" + value + "' (want auto, on or off)");
             o.gpu_pictures = value;
+        } else if (name == "--sharp-pictures") {
+            if (value != "on" && value != "off")
+                return fail("bad --sharp-pictures '" + value + "' (want on or off)");
+            o.sharp_pictures = value == "on";
         } else if (name == "--headless") {
             o.headless = true;
         } else if (name == "--realtime") {

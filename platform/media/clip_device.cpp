@@ -684,16 +684,22 @@ private:
         }
     }
 
-    // Whether the display may scale this layout's pictures itself: a GPU renderer, a
-    // stretched picture, and a clip not much larger than the picture it is drawn as (a
-    // large clip is reduced as it is decoded, to keep its memory small).
+    // Whether the display may take this layout's pictures: a stretched picture, and
+    // either a GPU renderer scaling a clip not much larger than the picture it is drawn as
+    // (a large clip is reduced as it is decoded, to keep its memory small), or a clip
+    // larger than its place on a display whose pixels are finer than the screen's, which
+    // then shows it at that resolution (scaled once, from the decoded frame).
     bool display_may_scale(const Layout& l) const {
-        if (!stretch_ || !host::display_scales_pictures()) {
+        if (!stretch_) {
             return false;
         }
         int64_t own = int64_t(decoder_->width()) * decoder_->height();
+        int64_t place = int64_t(l.fw) * l.fh;
+        if (own > place && host::display_sharpens_pictures()) {
+            return true;
+        }
         bool same = l.fw == decoder_->width() && l.fh == decoder_->height();
-        return !same && own <= 4 * int64_t(l.fw) * l.fh;
+        return !same && own <= 4 * place && host::display_scales_pictures();
     }
 
     // The screen rectangle of the picture inside the destination.
@@ -718,7 +724,11 @@ private:
         }
         host::Picture pic;
         Decoder::Planes planes;
-        if (decoder_->yuv420_planes(&planes)) {
+        if (!host::display_scales_pictures()) {
+            // The host draws it at the output's size through `fill`: only the size counts.
+            pic.width = decoder_->width();
+            pic.height = decoder_->height();
+        } else if (decoder_->yuv420_planes(&planes)) {
             pic.format = host::Picture::Format::I420;
             pic.full_range = planes.full_range;
             pic.width = planes.width;
