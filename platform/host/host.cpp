@@ -75,6 +75,9 @@ struct State {
         bool stale;    // the screen under `dest` does not hold the picture yet
         bool composed; // drawn by the host at the output's resolution, not by a GPU
         bool fresh;    // composed: a frame no presenter has drawn yet
+        // Composed: the parts of `dest` it shows in (windows above cover the rest);
+        // empty: all of it.
+        std::vector<Rect> visible;
     };
     std::vector<ShownPicture> pictures;
     std::vector<Rect> settled;
@@ -214,7 +217,8 @@ std::vector<Rect> pending_dirty() {
 }
 
 // Draws a picture's current frame into the screen under it, leaving out the parts of
-// `keep` (what other drawing put there since), and records that as presented work.
+// `keep` (what other drawing put there since) and what it does not show in, and records
+// that as presented work.
 void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
     State& s = g();
     if (!p.stale)
@@ -228,6 +232,21 @@ void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
     std::vector<std::pair<int, int>> gaps; // the columns of one row that stay as they are
     for (int y = d.top; y < d.bottom; ++y) {
         gaps.clear();
+        if (!p.visible.empty()) {
+            std::vector<std::pair<int, int>> spans;
+            for (const Rect& v : p.visible)
+                if (y >= v.top && y < v.bottom)
+                    spans.emplace_back(v.left, v.right);
+            std::sort(spans.begin(), spans.end());
+            int x = d.left;
+            for (const auto& [left, right] : spans) {
+                if (left > x)
+                    gaps.emplace_back(x, left);
+                x = std::max(x, right);
+            }
+            if (x < d.right)
+                gaps.emplace_back(x, d.right);
+        }
         for (const Rect& k : keep)
             if (y >= k.top && y < k.bottom && k.left < d.right && k.right > d.left)
                 gaps.emplace_back(std::max(k.left, d.left), std::min(k.right, d.right));
@@ -246,6 +265,43 @@ void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
     s.settled.push_back(d);
 }
 
+// The parts of `from` that `r` leaves, appended to *out.
+void subtract(const Rect& from, const Rect& r, std::vector<Rect>* out) {
+    if (!overlaps(from, r)) {
+        out->push_back(from);
+        return;
+    }
+    if (r.top > from.top)
+        out->push_back({from.left, from.top, from.right, r.top});
+    const int top = std::max(from.top, r.top), bottom = std::min(from.bottom, r.bottom);
+    if (r.left > from.left)
+        out->push_back({from.left, top, r.left, bottom});
+    if (r.right < from.right)
+        out->push_back({r.right, top, from.right, bottom});
+    if (r.bottom < from.bottom)
+        out->push_back({from.left, r.bottom, from.right, from.bottom});
+}
+
+// Takes what was drawn over a composed picture out of the parts it shows in. False when
+// nothing is left of it.
+bool cover_picture(State::ShownPicture& p, const std::vector<Rect>& drawn) {
+    std::vector<Rect> parts = p.visible.empty() ? std::vector<Rect>{p.dest} : p.visible, left;
+    for (const Rect& r : drawn) {
+        left.clear();
+        for (const Rect& part : parts)
+            subtract(part, r, &left);
+        parts.swap(left);
+    }
+    if (parts.empty())
+        return false;
+    p.visible = std::move(parts);
+    if (tracing())
+        TraceLine("picture")
+            .str("state", "covered")
+            .num("parts", static_cast<long long>(p.visible.size()));
+    return true;
+}
+
 void present_now() {
     State& s = g();
     std::vector<Rect> rects;
@@ -253,13 +309,19 @@ void present_now() {
         std::lock_guard lock(s.dirty_mutex);
         rects.swap(s.dirty);
     }
-    // Drawing over a shown picture ends it: a window above the clip, or the clip's own
-    // window painted, must show. The screen under it gets the picture first, except
-    // where that drawing went.
+    // Drawing over a shown picture must show: it is a window above the clip (the clip's
+    // own window repainted has its owner hide the picture first). A composed picture
+    // goes on around it; one a GPU draws whole ends, and the screen under it gets the
+    // picture first, except where that drawing went.
     for (auto it = s.pictures.begin(); it != s.pictures.end();) {
-        bool drawn_over = std::any_of(rects.begin(), rects.end(),
-                                      [&](const Rect& r) { return overlaps(r, it->dest); });
-        if (!drawn_over) {
+        // (Drawing outside the part a picture shows in is a window above it.)
+        bool drawn_over = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+            return overlaps(r, it->dest) &&
+                   (it->visible.empty() ||
+                    std::any_of(it->visible.begin(), it->visible.end(),
+                                [&](const Rect& v) { return overlaps(r, v); }));
+        });
+        if (!drawn_over || (it->composed && cover_picture(*it, rects))) {
             ++it;
             continue;
         }
@@ -629,17 +691,40 @@ State::ShownPicture* find_picture(const void* owner) {
     return it == s.pictures.end() ? nullptr : &*it;
 }
 
-// Draws a composed picture through its fill into `dst` at output rectangle `o`.
-bool fill_output(const State::ShownPicture& p, const Rect& o, uint32_t* dst, int pitch,
-                 uint32_t alpha) {
+// Draws a composed picture through its fill into `dst` at output rectangle `o`, only
+// where it shows (the output rectangles of its visible parts, appended to *parts).
+bool fill_output(const View& v, const State::ShownPicture& p, const Rect& o, uint32_t* dst,
+                 int pitch, uint32_t alpha, std::vector<Rect>* parts) {
     const int w = o.right - o.left, h = o.bottom - o.top;
-    uint32_t* at = dst + static_cast<size_t>(o.top) * pitch + o.left;
-    if (w <= 0 || h <= 0 || !p.fill || !p.fill(at, w, h, pitch))
+    if (w <= 0 || h <= 0 || !p.fill)
         return false;
-    if (alpha)
-        for (int y = 0; y < h; ++y)
-            for (uint32_t *q = at + static_cast<size_t>(y) * pitch, *end = q + w; q < end; ++q)
-                *q |= alpha;
+    if (p.visible.empty()) {
+        uint32_t* at = dst + static_cast<size_t>(o.top) * pitch + o.left;
+        if (!p.fill(at, w, h, pitch))
+            return false;
+        if (alpha)
+            for (int y = 0; y < h; ++y)
+                for (uint32_t *q = at + static_cast<size_t>(y) * pitch, *end = q + w; q < end; ++q)
+                    *q |= alpha;
+        parts->push_back(o);
+        return true;
+    }
+    // Windows above cover some of it: the frame goes into a picture of its own first.
+    static thread_local std::vector<uint32_t> frame;
+    frame.resize(static_cast<size_t>(w) * h);
+    if (!p.fill(frame.data(), w, h, w))
+        return false;
+    for (const Rect& part : p.visible) {
+        const Rect po = to_output(v, part);
+        for (int y = po.top; y < po.bottom; ++y) {
+            const uint32_t* from =
+                frame.data() + static_cast<size_t>(y - o.top) * w + (po.left - o.left);
+            uint32_t* to = dst + static_cast<size_t>(y) * pitch + po.left;
+            for (int x = 0; x < po.right - po.left; ++x)
+                to[x] = from[x] | alpha;
+        }
+        parts->push_back(po);
+    }
     return true;
 }
 
@@ -651,7 +736,7 @@ bool display_sharpens_pictures() {
 }
 
 bool show_picture(const void* owner, const Picture& picture, int left, int top, int right,
-                  int bottom, PictureFill fill) {
+                  int bottom, PictureFill fill, const std::vector<PictureRect>& visible) {
     State& s = g();
     const Rect dest{left, top, right, bottom};
     const bool inside = left >= 0 && top >= 0 && left < right && top < bottom &&
@@ -661,6 +746,17 @@ bool show_picture(const void* owner, const Picture& picture, int left, int top, 
     const bool gpu = s.display->scales_pictures();
     View v;
     if (!gpu && !(s.display->composes_pictures() && sharp_view(&v)))
+        return false;
+    if (gpu && !visible.empty())
+        return false; // a GPU draws the whole rectangle
+    std::vector<Rect> parts;
+    for (const PictureRect& r : visible) {
+        Rect part{std::max(r.left, left), std::max(r.top, top), std::min(r.right, right),
+                  std::min(r.bottom, bottom)};
+        if (part.left < part.right && part.top < part.bottom)
+            parts.push_back(part);
+    }
+    if (!visible.empty() && parts.empty())
         return false;
     State::ShownPicture* p = find_picture(owner);
     if (p && (p->dest.left != dest.left || p->dest.top != dest.top || p->dest.right != dest.right ||
@@ -674,7 +770,7 @@ bool show_picture(const void* owner, const Picture& picture, int left, int top, 
         return false;
     }
     if (!p) {
-        s.pictures.push_back({owner, dest, std::move(fill), true, !gpu, !gpu});
+        s.pictures.push_back({owner, dest, std::move(fill), true, !gpu, !gpu, std::move(parts)});
         if (tracing()) {
             TraceLine line("picture");
             line.str("state", "shown");
@@ -695,6 +791,7 @@ bool show_picture(const void* owner, const Picture& picture, int left, int top, 
         p->fill = std::move(fill);
         p->stale = true;
         p->fresh = p->composed;
+        p->visible = std::move(parts);
     }
     ++s.picture_updates;
     return true;
@@ -747,8 +844,8 @@ void compose_pictures(const View& v, uint32_t* dst, int dst_pitch, bool all,
             std::any_of(drawn->begin(), drawn->begin() + static_cast<ptrdiff_t>(from_screen),
                         [&](const Rect& r) { return overlaps(r, o); });
         p.fresh = false;
-        if (touched && fill_output(p, o, dst, dst_pitch, alpha))
-            drawn->push_back(o);
+        if (touched)
+            fill_output(v, p, o, dst, dst_pitch, alpha, drawn);
     }
 }
 
@@ -779,9 +876,10 @@ bool sharp_screenshot(std::vector<uint32_t>* pixels, int* width, int* height) {
     v.x = v.y = 0; // the screen's part of the output, without bars
     pixels->assign(static_cast<size_t>(v.w) * v.h, 0);
     scale_rect(v, s.screen.pixels, pixels->data(), v.w, Rect{0, 0, v.sw, v.sh});
+    std::vector<Rect> parts;
     for (const State::ShownPicture& p : s.pictures)
         if (p.composed)
-            fill_output(p, to_output(v, p.dest), pixels->data(), v.w, 0);
+            fill_output(v, p, to_output(v, p.dest), pixels->data(), v.w, 0, &parts);
     *width = v.w;
     *height = v.h;
     return true;

@@ -157,12 +157,19 @@ bool display_scales_pictures();
 // the picture's size, and the host draws it through `fill` at its output size.
 bool display_sharpens_pictures();
 
+// A rectangle of the screen (right, bottom exclusive).
+struct PictureRect {
+    int left, top, right, bottom;
+};
+
 // Shows `picture` scaled over the screen rectangle (right, bottom exclusive) from the
 // next presentation on, replacing the owner's earlier picture (a new frame: `fill` now
-// gives it). False when the display cannot (headless, no texture for it): the caller
-// draws into the screen.
+// gives it). `visible`, when not empty, are the parts of the rectangle it shows in (its
+// window's visible region): windows above the rest keep their pixels, and drawing there
+// does not end the picture. False when the display cannot (headless, no texture for it,
+// a GPU's picture partly covered): the caller draws into the screen.
 bool show_picture(const void* owner, const Picture& picture, int left, int top, int right,
-                  int bottom, PictureFill fill);
+                  int bottom, PictureFill fill, const std::vector<PictureRect>& visible = {});
 // Whether the owner's picture is still shown (a drawing over it ends it).
 bool picture_shown(const void* owner);
 // Whether any picture is shown (cheap: drawing code asks before every screen access).

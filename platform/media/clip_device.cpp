@@ -719,8 +719,21 @@ private:
             return false;
         }
         gdi::Rect at = picture_rect(l);
-        if (software_rect_ != at || !user::visible_region(hwnd_, true, true).contains_rect(at)) {
+        if (software_rect_ != at) {
             return false;
+        }
+        // Windows above the picture keep their pixels: it shows only where its window is
+        // visible (a GPU draws the whole rectangle, so only a wholly visible one goes there).
+        gdi::Region shows = user::visible_region(hwnd_, true, true);
+        std::vector<host::PictureRect> visible;
+        if (!shows.contains_rect(at)) {
+            shows.intersect(at);
+            if (shows.empty() || host::display_scales_pictures()) {
+                return false;
+            }
+            for (const gdi::Rect& r : shows) {
+                visible.push_back({r.left, r.top, r.right, r.bottom});
+            }
         }
         host::Picture pic;
         Decoder::Planes planes;
@@ -751,7 +764,7 @@ private:
         auto fill = [this](uint32_t* dst, int w, int h, int stride) {
             return decoder_ && decoder_->scale_to(dst, w, h, stride);
         };
-        if (!host::show_picture(this, pic, at.left, at.top, at.right, at.bottom, fill)) {
+        if (!host::show_picture(this, pic, at.left, at.top, at.right, at.bottom, fill, visible)) {
             return false;
         }
         host::present();

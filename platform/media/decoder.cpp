@@ -542,9 +542,11 @@ Decoder::Kind Decoder::next() {
 }
 
 bool Decoder::Impl::scale(AVFrame* f, uint32_t* dst, int w, int h, int stride) {
-    // Enlarging: the fast bilinear filter looks the same and costs a third. Reducing:
-    // the full filter, which averages the pixels a target pixel covers.
-    int flags = (w >= f->width && h >= f->height) ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+    // Enlarging, or reducing by less than half (a 1080p clip across a Full HD display):
+    // the fast bilinear filter looks the same and costs a third. Reducing more: the area
+    // filter, which averages the pixels a target pixel covers, at two thirds of the full
+    // bilinear filter's cost (a 1080p clip in the theatre's frame).
+    int flags = (w * 2 > f->width && h * 2 > f->height) ? SWS_FAST_BILINEAR : SWS_AREA;
     int i = sws_w[sws_last] == w && sws_h[sws_last] == h           ? sws_last
             : sws_w[1 - sws_last] == w && sws_h[1 - sws_last] == h ? 1 - sws_last
             : sws[sws_last]                                        ? 1 - sws_last

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -365,8 +366,10 @@ protected:
     }
 
     // Plays the clip; returns the X server's picture of the display once it shows.
+    // `meanwhile`, when given, runs once the clip has played a while, before the grab.
     host_test::Image play(const std::string& name, std::vector<std::string> extra,
-                          const std::string& script = "") {
+                          const std::string& script = "",
+                          const std::function<void(const std::string& trace)>& meanwhile = {}) {
         const std::string trace = (s.dir.path / (name + ".jsonl")).string();
         std::vector<std::string> argv{"/usr/bin/env", "DISPLAY=" + x.name(), VANTLE_EXE,
                                       "--data",       s.data().string(),     "--trace",
@@ -385,6 +388,8 @@ protected:
         }
         EXPECT_TRUE(opened) << s.read(trace);
         std::this_thread::sleep_for(2500ms);
+        if (meanwhile)
+            meanwhile(trace);
         const std::string path = (s.dir.path / (name + ".png")).string();
         capture("import -display " + x.name() + " -window root png:" + path + " 2>/dev/null");
         EXPECT_TRUE(host_test::read_png(path, &image));
@@ -413,7 +418,8 @@ protected:
 };
 
 // Across the whole screen: every output pixel is the clip's own, in the X server's
-// picture and in the program's screenshot; doubled, every pair is one screen pixel.
+// picture and in the program's screenshot, in its own window and in hack mode; doubled,
+// every pair is one screen pixel.
 // The full-screen place leaves a margin; the middle of the display is all picture.
 TEST_F(SharpClip, FullScreenHasNoDoubledPixels) {
     make_clip(1);
@@ -434,6 +440,39 @@ TEST_F(SharpClip, FullScreenHasNoDoubledPixels) {
 
     host_test::Image doubled = play("full-doubled", {"--sharp-pictures", "off"});
     EXPECT_EQ(same_pairs(doubled, 100, 100, 1820, 980), 1.0);
+
+    // Hack mode, drawing into the root window as a daemon would have it.
+    host_test::Image hack = play("full-hack", {"-root"});
+    ASSERT_EQ(hack.width, 1920);
+    EXPECT_LT(same_pairs(hack, 100, 100, 1820, 980), 0.02);
+}
+
+// The password dialog over the picture shows on top, and the picture around it stays
+// at the display's resolution.
+TEST_F(SharpClip, ThePasswordDialogShowsOnTopOfIt) {
+    make_clip(1);
+    ASSERT_GE(sodium_init(), 0);
+    char hash[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(hash, "SECRET", 6, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    s.set_ini("WINDOWS/CONTROL.INI", "ScreenSaver", std::string("Password=") + hash);
+    s.settings({"PWProtected=1", "PlayType=0", "Random=0", "FullScreen=1"});
+    bool asked = false;
+    host_test::Image image = play("password", {}, "", [&](const std::string& trace) {
+        capture("DISPLAY=" + x.name() + " xdotool mousemove 10 10 sleep 0.2 mousemove 30 40");
+        for (auto until = std::chrono::steady_clock::now() + 15s;
+             !asked && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(100ms);
+            asked = s.read(trace).find("EnterPasswordClass") != std::string::npos;
+        }
+        std::this_thread::sleep_for(1000ms);
+    });
+    ASSERT_TRUE(asked) << trace_text;
+    ASSERT_EQ(image.width, 1920);
+    EXPECT_TRUE(saver_test::Shot::near(image.pixels[size_t(540) * 1920 + 960] & 0xFFFFFF, 0xC0C0C0))
+        << std::hex << image.pixels[size_t(540) * 1920 + 960];
+    EXPECT_LT(same_pairs(image, 100, 100, 500, 980), 0.02) << "left of the dialog";
 }
 
 // In the theatre's frame (the 16:9 picture 320 x 180 screen pixels, at 320, 180): the
