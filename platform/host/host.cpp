@@ -854,7 +854,9 @@ std::vector<OutputPicture> output_pictures(const View& v) {
     for (State::ShownPicture& p : g().pictures) {
         if (!p.composed)
             continue;
-        out.push_back({p.owner, to_output(v, p.dest), p.fresh, &p.fill});
+        out.push_back({p.owner, to_output(v, p.dest), p.fresh, &p.fill, {}});
+        for (const Rect& part : p.visible)
+            out.back().parts.push_back(to_output(v, part));
         p.fresh = false;
     }
     return out;

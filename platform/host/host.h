@@ -127,9 +127,9 @@ void present();
 // the owner's `fill`, straight from the decoded frame to its rectangle in output pixels,
 // once a frame (display_sharpens_pictures). While such a picture is shown the screen under
 // it is not kept up to date; the host makes it so (through `fill` at the screen's size)
-// whenever it is needed: a drawing into that area by anything else (which also ends the
-// picture, so that windows above it show), hide_picture, and every reader of the screen's
-// pixels (settle_screen).
+// whenever it is needed: a drawing into that area by anything else (which also ends a
+// GPU's picture, and takes that part out of one the host draws, so that windows above it
+// show), hide_picture, and every reader of the screen's pixels (settle_screen).
 
 // A picture at its own size: 8-bit YUV 4:2:0 in three planes, or one XRGB plane.
 struct Picture {

@@ -52,13 +52,15 @@ void compose_pictures(const View& v, uint32_t* dst, int dst_pitch, bool all,
                       std::vector<Rect>* drawn, uint32_t alpha = 0);
 
 // For a presenter that draws pictures another way (a texture each): every picture shown,
-// its output rectangle, whether its frame is new since the last call, and its fill. The
+// its output rectangle, whether its frame is new since the last call, its fill, and the
+// output rectangles it shows in (empty: all of `out`; windows above cover the rest). The
 // call counts as drawing the new frames.
 struct OutputPicture {
     const void* owner;
     Rect out;
     bool fresh;
     const PictureFill* fill;
+    std::vector<Rect> parts;
 };
 std::vector<OutputPicture> output_pictures(const View& v);
 

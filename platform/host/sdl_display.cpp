@@ -356,7 +356,16 @@ private:
                 SDL_UnlockTexture(o.texture);
             }
             SDL_Rect to{p.out.left, p.out.top, w, h};
-            SDL_RenderCopy(renderer_, o.texture, nullptr, &to);
+            if (p.parts.empty()) {
+                SDL_RenderCopy(renderer_, o.texture, nullptr, &to);
+                continue;
+            }
+            for (const Rect& part : p.parts) { // around the windows above it
+                SDL_Rect clip{part.left, part.top, part.right - part.left, part.bottom - part.top};
+                SDL_RenderSetClipRect(renderer_, &clip);
+                SDL_RenderCopy(renderer_, o.texture, nullptr, &to);
+            }
+            SDL_RenderSetClipRect(renderer_, nullptr);
         }
     }
 

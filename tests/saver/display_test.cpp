@@ -448,7 +448,8 @@ TEST_F(SharpClip, FullScreenHasNoDoubledPixels) {
 }
 
 // The password dialog over the picture shows on top, and the picture around it stays
-// at the display's resolution.
+// at the display's resolution: with the framebuffer, and with SDL's renderers that take
+// the picture as a texture of its output size.
 TEST_F(SharpClip, ThePasswordDialogShowsOnTopOfIt) {
     make_clip(1);
     ASSERT_GE(sodium_init(), 0);
@@ -458,21 +459,27 @@ TEST_F(SharpClip, ThePasswordDialogShowsOnTopOfIt) {
               0);
     s.set_ini("WINDOWS/CONTROL.INI", "ScreenSaver", std::string("Password=") + hash);
     s.settings({"PWProtected=1", "PlayType=0", "Random=0", "FullScreen=1"});
-    bool asked = false;
-    host_test::Image image = play("password", {}, "", [&](const std::string& trace) {
-        capture("DISPLAY=" + x.name() + " xdotool mousemove 10 10 sleep 0.2 mousemove 30 40");
-        for (auto until = std::chrono::steady_clock::now() + 15s;
-             !asked && std::chrono::steady_clock::now() < until;) {
-            std::this_thread::sleep_for(100ms);
-            asked = s.read(trace).find("EnterPasswordClass") != std::string::npos;
-        }
-        std::this_thread::sleep_for(1000ms);
-    });
-    ASSERT_TRUE(asked) << trace_text;
-    ASSERT_EQ(image.width, 1920);
-    EXPECT_TRUE(saver_test::Shot::near(image.pixels[size_t(540) * 1920 + 960] & 0xFFFFFF, 0xC0C0C0))
-        << std::hex << image.pixels[size_t(540) * 1920 + 960];
-    EXPECT_LT(same_pairs(image, 100, 100, 500, 980), 0.02) << "left of the dialog";
+    for (const char* renderer : {"framebuffer", "software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        bool asked = false;
+        host_test::Image image =
+            play(std::string("password-") + renderer, {"--renderer", renderer}, "",
+                 [&](const std::string& trace) {
+                     capture("DISPLAY=" + x.name() +
+                             " xdotool mousemove 10 10 sleep 0.2 mousemove 30 40");
+                     for (auto until = std::chrono::steady_clock::now() + 15s;
+                          !asked && std::chrono::steady_clock::now() < until;) {
+                         std::this_thread::sleep_for(100ms);
+                         asked = s.read(trace).find("EnterPasswordClass") != std::string::npos;
+                     }
+                     std::this_thread::sleep_for(1000ms);
+                 });
+        ASSERT_TRUE(asked) << trace_text;
+        ASSERT_EQ(image.width, 1920);
+        const uint32_t middle = image.pixels[size_t(540) * 1920 + 960] & 0xFFFFFF;
+        EXPECT_TRUE(saver_test::Shot::near(middle, 0xC0C0C0)) << std::hex << middle;
+        EXPECT_LT(same_pairs(image, 100, 100, 500, 980), 0.02) << "left of the dialog";
+    }
 }
 
 // In the theatre's frame (the 16:9 picture 320 x 180 screen pixels, at 320, 180): the
