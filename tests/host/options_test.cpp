@@ -67,6 +67,7 @@ TEST(Options, EveryOption) {
                       "t.json",
                       "--realtime",
                       "--gpu-pictures=on",
+                      "--sharp-pictures=off",
                       "/s"});
     ASSERT_TRUE(p.options) << p.status;
     const host::Options& o = *p.options;
@@ -91,6 +92,7 @@ TEST(Options, EveryOption) {
     EXPECT_EQ(o.screenshot_file, "out.png");
     EXPECT_EQ(o.trace_file, "t.json");
     EXPECT_EQ(o.gpu_pictures, "on");
+    EXPECT_FALSE(o.sharp_pictures);
     EXPECT_EQ(o.command_line, "/s");
 }
 
@@ -215,6 +217,7 @@ TEST(Options, BadOptionsExitWithStatusTwo) {
         {"--events="},
         {"--window-id"},
         {"--gpu-pictures", "always"},
+        {"--sharp-pictures", "auto"},
     };
     for (const auto& args : bad) {
         testing::internal::CaptureStderr();
@@ -232,9 +235,9 @@ TEST(Options, HelpListsEveryOptionAndExitsZero) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(p.options);
     EXPECT_EQ(p.status, 0);
-    for (const char* name :
-         {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless", "--realtime",
-          "--standard-mode", "--events", "--screenshot", "--trace", "--gpu-pictures", "--help"})
+    for (const char* name : {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless",
+                             "--realtime", "--standard-mode", "--events", "--screenshot", "--trace",
+                             "--gpu-pictures", "--sharp-pictures", "--help"})
         EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 
