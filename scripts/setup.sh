@@ -14,6 +14,7 @@ packages=(
   libxml2-utils
   dpkg-dev debhelper fakeroot lintian mate-screensaver libglib2.0-bin dconf-gsettings-backend
   libwayland-dev libxkbcommon-dev wayland-protocols sway swayidle grim wtype xwayland
+  mpv
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 // window goes away (destroyed, BadWindow or BadDrawable on it, the connection lost) the
 // process ends at once with status 0: the owner has finished with us.
 #include "host/internal.h"
+#include "host/present.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -90,6 +91,9 @@ public:
     }
     int make_cursor(const uint32_t*, int, int, int, int) override { return ++cursors_; }
     void set_cursor(int) override {}
+    bool output_view(View* v) const override;
+    // Pictures at the window's resolution go straight into the image (its own pixels).
+    bool composes_pictures() const override { return image_ && xrgb_; }
     void close() override;
     void wake() override {
         char byte = 1;
@@ -101,9 +105,13 @@ private:
     void free_image();
     // Lays the screen out in a window of w x h and draws all of it.
     void refit(int w, int h);
-    void draw(const Rect& r); // a screen rectangle into the image and the window
+    void draw(const Rect& r);             // a screen rectangle into the image and the window
+    void put(int x, int y, int w, int h); // image pixels to the window
     void handle(const XEvent& e);
     bool daemon_blanked();
+    // Draws the pictures shown at the window's resolution into the image and, unless
+    // `all` (the whole image goes next), to the window.
+    void compose(bool all, const std::vector<Rect>& dirty);
 
     XDisplay* dpy_ = nullptr;
     Window window_ = 0;
@@ -124,6 +132,7 @@ private:
     int dest_w_ = 0, dest_h_ = 0;    // and its size there
     std::vector<int> src_x_, src_y_; // screen column and row of each window pixel in dest
     bool redraw_all_ = true;
+    std::vector<Rect> drawn_; // output rectangles of one presentation
     int cursors_ = 0;
     int wake_pipe_[2] = {-1, -1};
     // The XScreenSaver daemon's word on its root window: whether it blanks the screens.
@@ -319,11 +328,26 @@ void ForeignWindow::draw(const Rect& r) {
             XPutPixel(image_, dest_x_ + x, dest_y_ + y, v);
         }
     }
-    int px = dest_x_ + x0, py = dest_y_ + y0, pw = x1 - x0, ph = y1 - y0;
+    put(dest_x_ + x0, dest_y_ + y0, x1 - x0, y1 - y0);
+}
+
+void ForeignWindow::put(int x, int y, int w, int h) {
     if (use_shm_)
-        XShmPutImage(dpy_, window_, gc_, image_, px, py, px, py, pw, ph, False);
+        XShmPutImage(dpy_, window_, gc_, image_, x, y, x, y, w, h, False);
     else
-        XPutImage(dpy_, window_, gc_, image_, px, py, px, py, pw, ph);
+        XPutImage(dpy_, window_, gc_, image_, x, y, x, y, w, h);
+}
+
+bool ForeignWindow::output_view(View* v) const {
+    v->sw = width_;
+    v->sh = height_;
+    v->x = dest_x_;
+    v->y = dest_y_;
+    v->w = dest_w_;
+    v->h = dest_h_;
+    const int k = dest_w_ / width_;
+    v->k = dest_w_ == width_ * k && dest_h_ == height_ * k ? k : 0;
+    return true;
 }
 
 void ForeignWindow::present(const std::vector<Rect>& dirty) {
@@ -339,16 +363,15 @@ void ForeignWindow::present(const std::vector<Rect>& dirty) {
         } else {
             std::fill(image_->data, image_->data + bytes, 0);
         }
-        if (use_shm_)
-            XShmPutImage(dpy_, window_, gc_, image_, 0, 0, 0, 0, win_w_, win_h_, False);
-        else
-            XPutImage(dpy_, window_, gc_, image_, 0, 0, 0, 0, win_w_, win_h_);
         draw(Rect{0, 0, width_, height_});
+        compose(true, {});
+        put(0, 0, win_w_, win_h_);
     } else {
-        if (dirty.empty())
+        if (dirty.empty() && !pictures_pending())
             return;
         for (const Rect& r : dirty)
             draw(r);
+        compose(false, dirty);
     }
     // The image is shared with the server: it must have read it before it changes again.
     XSync(dpy_, False);
@@ -367,6 +390,23 @@ bool ForeignWindow::daemon_blanked() {
     if (data)
         XFree(data);
     return blanked;
+}
+
+void ForeignWindow::compose(bool all, const std::vector<Rect>& dirty) {
+    if (!composes_pictures())
+        return;
+    View v;
+    output_view(&v);
+    drawn_.clear();
+    for (const Rect& r : dirty)
+        drawn_.push_back(to_output(v, r));
+    const size_t from_screen = drawn_.size();
+    compose_pictures(v, reinterpret_cast<uint32_t*>(image_->data), image_->bytes_per_line / 4, all,
+                     &drawn_, alpha_);
+    if (!all)
+        for (size_t i = from_screen; i < drawn_.size(); ++i)
+            put(drawn_[i].left, drawn_[i].top, drawn_[i].right - drawn_[i].left,
+                drawn_[i].bottom - drawn_[i].top);
 }
 
 void ForeignWindow::handle(const XEvent& e) {

@@ -4,6 +4,7 @@
 
 #include "host/internal.h"
 #include "host/keys.h"
+#include "host/present.h"
 #include "host/script.h"
 
 #include <SDL_hints.h>
@@ -78,10 +79,18 @@ struct State {
         const void* owner;
         Rect dest;
         PictureFill fill;
-        bool stale; // the screen under `dest` does not hold the picture yet
+        bool stale;    // the screen under `dest` does not hold the picture yet
+        bool composed; // drawn by the host at the output's resolution, not by a GPU
+        bool fresh;    // composed: a frame no presenter has drawn yet
+        // Composed: the parts of `dest` it shows in (windows above cover the rest);
+        // empty: all of it.
+        std::vector<Rect> visible;
     };
     std::vector<ShownPicture> pictures;
     std::vector<Rect> settled;
+    // Where composed pictures ended: the output there shows the picture, not the screen,
+    // so those rectangles are presented whether their screen pixels changed or not.
+    std::vector<Rect> uncovered;
     int picture_updates = 0; // pictures sent since the last presentation
 
     std::function<void()> on_end, on_next;
@@ -264,7 +273,8 @@ std::vector<Rect> pending_dirty() {
 }
 
 // Draws a picture's current frame into the screen under it, leaving out the parts of
-// `keep` (what other drawing put there since), and records that as presented work.
+// `keep` (what other drawing put there since) and what it does not show in, and records
+// that as presented work.
 void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
     State& s = g();
     if (!p.stale)
@@ -278,6 +288,21 @@ void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
     std::vector<std::pair<int, int>> gaps; // the columns of one row that stay as they are
     for (int y = d.top; y < d.bottom; ++y) {
         gaps.clear();
+        if (!p.visible.empty()) {
+            std::vector<std::pair<int, int>> spans;
+            for (const Rect& v : p.visible)
+                if (y >= v.top && y < v.bottom)
+                    spans.emplace_back(v.left, v.right);
+            std::sort(spans.begin(), spans.end());
+            int x = d.left;
+            for (const auto& [left, right] : spans) {
+                if (left > x)
+                    gaps.emplace_back(x, left);
+                x = std::max(x, right);
+            }
+            if (x < d.right)
+                gaps.emplace_back(x, d.right);
+        }
         for (const Rect& k : keep)
             if (y >= k.top && y < k.bottom && k.left < d.right && k.right > d.left)
                 gaps.emplace_back(std::max(k.left, d.left), std::min(k.right, d.right));
@@ -304,6 +329,43 @@ bool presentation_held() {
     return s.holding;
 }
 
+// The parts of `from` that `r` leaves, appended to *out.
+void subtract(const Rect& from, const Rect& r, std::vector<Rect>* out) {
+    if (!overlaps(from, r)) {
+        out->push_back(from);
+        return;
+    }
+    if (r.top > from.top)
+        out->push_back({from.left, from.top, from.right, r.top});
+    const int top = std::max(from.top, r.top), bottom = std::min(from.bottom, r.bottom);
+    if (r.left > from.left)
+        out->push_back({from.left, top, r.left, bottom});
+    if (r.right < from.right)
+        out->push_back({r.right, top, from.right, bottom});
+    if (r.bottom < from.bottom)
+        out->push_back({from.left, r.bottom, from.right, from.bottom});
+}
+
+// Takes what was drawn over a composed picture out of the parts it shows in. False when
+// nothing is left of it.
+bool cover_picture(State::ShownPicture& p, const std::vector<Rect>& drawn) {
+    std::vector<Rect> parts = p.visible.empty() ? std::vector<Rect>{p.dest} : p.visible, left;
+    for (const Rect& r : drawn) {
+        left.clear();
+        for (const Rect& part : parts)
+            subtract(part, r, &left);
+        parts.swap(left);
+    }
+    if (parts.empty())
+        return false;
+    p.visible = std::move(parts);
+    if (tracing())
+        TraceLine("picture")
+            .str("state", "covered")
+            .num("parts", static_cast<long long>(p.visible.size()));
+    return true;
+}
+
 void present_now() {
     State& s = g();
     std::vector<Rect> rects;
@@ -311,19 +373,27 @@ void present_now() {
         std::lock_guard lock(s.dirty_mutex);
         rects.swap(s.dirty);
     }
-    // Drawing over a shown picture ends it: a window above the clip, or the clip's own
-    // window painted, must show. The screen under it gets the picture first, except
-    // where that drawing went.
+    // Drawing over a shown picture must show: it is a window above the clip (the clip's
+    // own window repainted has its owner hide the picture first). A composed picture
+    // goes on around it; one a GPU draws whole ends, and the screen under it gets the
+    // picture first, except where that drawing went.
     for (auto it = s.pictures.begin(); it != s.pictures.end();) {
-        bool drawn_over = std::any_of(rects.begin(), rects.end(),
-                                      [&](const Rect& r) { return overlaps(r, it->dest); });
-        if (!drawn_over) {
+        // (Drawing outside the part a picture shows in is a window above it.)
+        bool drawn_over = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+            return overlaps(r, it->dest) &&
+                   (it->visible.empty() ||
+                    std::any_of(it->visible.begin(), it->visible.end(),
+                                [&](const Rect& v) { return overlaps(r, v); }));
+        });
+        if (!drawn_over || (it->composed && cover_picture(*it, rects))) {
             ++it;
             continue;
         }
         settle_picture(*it, rects);
         if (s.display)
             s.display->drop_picture(it->owner);
+        if (it->composed)
+            s.uncovered.push_back(it->dest);
         if (tracing())
             TraceLine("picture").str("state", "dropped");
         it = s.pictures.erase(it);
@@ -331,6 +401,12 @@ void present_now() {
     rects.insert(rects.end(), s.settled.begin(), s.settled.end());
     s.settled.clear();
     std::erase_if(rects, [](Rect& r) { return !keep_changed_rows(&r); });
+    for (const Rect& r : s.uncovered) {
+        Rect shown = r;
+        keep_changed_rows(&shown); // the record of what is shown; all of r goes
+        rects.push_back(r);
+    }
+    s.uncovered.clear();
     if ((!rects.empty() || s.picture_updates) && tracing()) {
         // One line per presentation: a screen that does not change shows none.
         long long pixels = 0;
@@ -728,49 +804,132 @@ bool display_scales_pictures() {
     return s.display && s.display->scales_pictures();
 }
 
+namespace {
+
+// The view of a display that draws pictures at an output resolution finer than the
+// screen's.
+bool sharp_view(View* v) {
+    State& s = g();
+    return s.display && s.options.sharp_pictures &&
+           (s.display->scales_pictures() || s.display->composes_pictures()) &&
+           s.display->output_view(v) && v->w > v->sw && v->h > v->sh;
+}
+
+State::ShownPicture* find_picture(const void* owner) {
+    State& s = g();
+    auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
+                           [&](const State::ShownPicture& p) { return p.owner == owner; });
+    return it == s.pictures.end() ? nullptr : &*it;
+}
+
+// Draws a composed picture through its fill into `dst` at output rectangle `o`, only
+// where it shows (the output rectangles of its visible parts, appended to *parts).
+bool fill_output(const View& v, const State::ShownPicture& p, const Rect& o, uint32_t* dst,
+                 int pitch, uint32_t alpha, std::vector<Rect>* parts) {
+    const int w = o.right - o.left, h = o.bottom - o.top;
+    if (w <= 0 || h <= 0 || !p.fill)
+        return false;
+    if (p.visible.empty()) {
+        uint32_t* at = dst + static_cast<size_t>(o.top) * pitch + o.left;
+        if (!p.fill(at, w, h, pitch))
+            return false;
+        if (alpha)
+            for (int y = 0; y < h; ++y)
+                for (uint32_t *q = at + static_cast<size_t>(y) * pitch, *end = q + w; q < end; ++q)
+                    *q |= alpha;
+        parts->push_back(o);
+        return true;
+    }
+    // Windows above cover some of it: the frame goes into a picture of its own first.
+    static thread_local std::vector<uint32_t> frame;
+    frame.resize(static_cast<size_t>(w) * h);
+    if (!p.fill(frame.data(), w, h, w))
+        return false;
+    for (const Rect& part : p.visible) {
+        const Rect po = to_output(v, part);
+        for (int y = po.top; y < po.bottom; ++y) {
+            const uint32_t* from =
+                frame.data() + static_cast<size_t>(y - o.top) * w + (po.left - o.left);
+            uint32_t* to = dst + static_cast<size_t>(y) * pitch + po.left;
+            for (int x = 0; x < po.right - po.left; ++x)
+                to[x] = from[x] | alpha;
+        }
+        parts->push_back(po);
+    }
+    return true;
+}
+
+} // namespace
+
+bool display_sharpens_pictures() {
+    View v;
+    return sharp_view(&v);
+}
+
 bool show_picture(const void* owner, const Picture& picture, int left, int top, int right,
-                  int bottom, PictureFill fill) {
+                  int bottom, PictureFill fill, const std::vector<PictureRect>& visible) {
     State& s = g();
     const Rect dest{left, top, right, bottom};
     const bool inside = left >= 0 && top >= 0 && left < right && top < bottom &&
                         right <= s.screen.width && bottom <= s.screen.height;
-    if (!inside || !display_scales_pictures())
+    if (!inside || !s.display)
         return false;
-    auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
-                           [&](const State::ShownPicture& p) { return p.owner == owner; });
-    if (it != s.pictures.end() &&
-        (it->dest.left != dest.left || it->dest.top != dest.top || it->dest.right != dest.right ||
-         it->dest.bottom != dest.bottom)) {
-        hide_picture(owner, true); // moved: the old place holds it first
-        it = s.pictures.end();
+    const bool gpu = s.display->scales_pictures();
+    View v;
+    if (!gpu && !(s.display->composes_pictures() && sharp_view(&v)))
+        return false;
+    if (gpu && !visible.empty())
+        return false; // a GPU draws the whole rectangle
+    std::vector<Rect> parts;
+    for (const PictureRect& r : visible) {
+        Rect part{std::max(r.left, left), std::max(r.top, top), std::min(r.right, right),
+                  std::min(r.bottom, bottom)};
+        if (part.left < part.right && part.top < part.bottom)
+            parts.push_back(part);
     }
-    if (!s.display->set_picture(owner, picture, dest)) {
-        if (it != s.pictures.end())
+    if (!visible.empty() && parts.empty())
+        return false;
+    State::ShownPicture* p = find_picture(owner);
+    if (p && (p->dest.left != dest.left || p->dest.top != dest.top || p->dest.right != dest.right ||
+              p->dest.bottom != dest.bottom)) {
+        hide_picture(owner, true); // moved: the old place holds it first
+        p = nullptr;
+    }
+    if (gpu && !s.display->set_picture(owner, picture, dest)) {
+        if (p)
             hide_picture(owner, true);
         return false;
     }
-    if (it == s.pictures.end()) {
-        s.pictures.push_back({owner, dest, std::move(fill), true});
-        if (tracing())
-            TraceLine("picture")
-                .str("state", "shown")
-                .str("format", picture.format == Picture::Format::I420 ? "i420" : "xrgb")
-                .num("width", picture.width)
+    if (!p) {
+        s.pictures.push_back({owner, dest, std::move(fill), true, !gpu, !gpu, std::move(parts)});
+        if (tracing()) {
+            TraceLine line("picture");
+            line.str("state", "shown");
+            if (gpu)
+                line.str("format", picture.format == Picture::Format::I420 ? "i420" : "xrgb");
+            else
+                line.str("format", "output");
+            line.num("width", picture.width)
                 .num("height", picture.height)
                 .num("dest_width", dest.right - dest.left)
                 .num("dest_height", dest.bottom - dest.top);
+            if (!gpu) {
+                Rect o = to_output(v, dest);
+                line.num("output_width", o.right - o.left).num("output_height", o.bottom - o.top);
+            }
+        }
     } else {
-        it->fill = std::move(fill);
-        it->stale = true;
+        p->fill = std::move(fill);
+        p->stale = true;
+        p->fresh = p->composed;
+        p->visible = std::move(parts);
     }
     ++s.picture_updates;
     return true;
 }
 
 bool picture_shown(const void* owner) {
-    const State& s = g();
-    return std::any_of(s.pictures.begin(), s.pictures.end(),
-                       [&](const State::ShownPicture& p) { return p.owner == owner; });
+    return find_picture(owner) != nullptr;
 }
 
 bool pictures_shown() {
@@ -779,16 +938,17 @@ bool pictures_shown() {
 
 void hide_picture(const void* owner, bool settle) {
     State& s = g();
-    auto it = std::find_if(s.pictures.begin(), s.pictures.end(),
-                           [&](const State::ShownPicture& p) { return p.owner == owner; });
-    if (it == s.pictures.end())
+    State::ShownPicture* p = find_picture(owner);
+    if (!p)
         return;
     if (settle)
-        settle_picture(*it, pending_dirty());
+        settle_picture(*p, pending_dirty());
     s.display->drop_picture(owner);
+    if (p->composed)
+        s.uncovered.push_back(p->dest);
     if (tracing())
         TraceLine("picture").str("state", "hidden");
-    s.pictures.erase(it);
+    s.pictures.erase(s.pictures.begin() + (p - s.pictures.data()));
 }
 
 void settle_screen(int left, int top, int right, int bottom) {
@@ -800,6 +960,62 @@ void settle_screen(int left, int top, int right, int bottom) {
     for (State::ShownPicture& p : s.pictures)
         if (overlaps(p.dest, area))
             settle_picture(p, pending);
+}
+
+void compose_pictures(const View& v, uint32_t* dst, int dst_pitch, bool all,
+                      std::vector<Rect>* drawn, uint32_t alpha) {
+    State& s = g();
+    const size_t from_screen = drawn->size();
+    for (State::ShownPicture& p : s.pictures) {
+        if (!p.composed)
+            continue;
+        const Rect o = to_output(v, p.dest);
+        const bool touched =
+            all || p.fresh ||
+            std::any_of(drawn->begin(), drawn->begin() + static_cast<ptrdiff_t>(from_screen),
+                        [&](const Rect& r) { return overlaps(r, o); });
+        p.fresh = false;
+        if (touched)
+            fill_output(v, p, o, dst, dst_pitch, alpha, drawn);
+    }
+}
+
+std::vector<OutputPicture> output_pictures(const View& v) {
+    std::vector<OutputPicture> out;
+    for (State::ShownPicture& p : g().pictures) {
+        if (!p.composed)
+            continue;
+        out.push_back({p.owner, to_output(v, p.dest), p.fresh, &p.fill, {}});
+        for (const Rect& part : p.visible)
+            out.back().parts.push_back(to_output(v, part));
+        p.fresh = false;
+    }
+    return out;
+}
+
+bool pictures_pending() {
+    const State& s = g();
+    return std::any_of(s.pictures.begin(), s.pictures.end(),
+                       [](const State::ShownPicture& p) { return p.fresh; });
+}
+
+bool sharp_screenshot(std::vector<uint32_t>* pixels, int* width, int* height) {
+    State& s = g();
+    View v;
+    if (std::none_of(s.pictures.begin(), s.pictures.end(),
+                     [](const State::ShownPicture& p) { return p.composed; }) ||
+        !sharp_view(&v))
+        return false;
+    v.x = v.y = 0; // the screen's part of the output, without bars
+    pixels->assign(static_cast<size_t>(v.w) * v.h, 0);
+    scale_rect(v, s.screen.pixels, pixels->data(), v.w, Rect{0, 0, v.sw, v.sh});
+    std::vector<Rect> parts;
+    for (const State::ShownPicture& p : s.pictures)
+        if (p.composed)
+            fill_output(v, p, to_output(v, p.dest), pixels->data(), v.w, 0, &parts);
+    *width = v.w;
+    *height = v.h;
+    return true;
 }
 
 // ---- Clock --------------------------------------------------------------------------

@@ -39,6 +39,9 @@ struct Options {
     // --gpu-pictures: whether a GPU renderer scales clips itself ("auto": only where its
     // GL is in hardware; a software rasteriser scales them slower than the host does).
     std::string gpu_pictures = "auto";
+    // --sharp-pictures: a clip larger than its place on the screen is drawn at the
+    // output's resolution (off: into the screen, scaled up with it).
+    bool sharp_pictures = true;
     // Set by the module before start(): with a display, its screen is a normal desktop
     // window (configuration mode), not full screen.
     bool desktop_window = false;
@@ -142,12 +145,17 @@ void hold_presentation(uint32_t max_ms);
 
 // ---- Pictures the display scales ----------------------------------------------------
 //
-// Where the display's renderer is a GPU, a clip's frames can go to it at their own size
-// and the GPU scales them into place, instead of the platform scaling each frame into
-// the screen. While such a picture is shown the screen under it is not kept up to date;
-// the host makes it so (through the owner's `fill`) whenever it is needed: a drawing
-// into that area by anything else (which also ends the picture, so that windows above
-// it show), hide_picture, and every reader of the screen's pixels (settle_screen).
+// A clip's frames can go to the display instead of being scaled into the screen, so that
+// they show at the output's own resolution while the rest of the screen keeps its
+// whole-pixel scale. Two ways: a GPU renderer takes each frame at its own size and scales
+// it (display_scales_pictures); any other display (the framebuffer, SDL's software
+// renderer, a GPU renderer on software GL, a foreign window) has the host draw it through
+// the owner's `fill`, straight from the decoded frame to its rectangle in output pixels,
+// once a frame (display_sharpens_pictures). While such a picture is shown the screen under
+// it is not kept up to date; the host makes it so (through `fill` at the screen's size)
+// whenever it is needed: a drawing into that area by anything else (which also ends a
+// GPU's picture, and takes that part out of one the host draws, so that windows above it
+// show), hide_picture, and every reader of the screen's pixels (settle_screen).
 
 // A picture at its own size: 8-bit YUV 4:2:0 in three planes, or one XRGB plane.
 struct Picture {
@@ -168,11 +176,26 @@ using PictureFill = std::function<bool(uint32_t* dst, int width, int height, int
 // foreign-window paths.
 bool display_scales_pictures();
 
+// True when pictures shown over the screen are drawn at the output's resolution and
+// that is finer than the screen's (the screen is shown at more than one output pixel a
+// screen pixel), on any display; false headless, at scale 1 and with --sharp-pictures
+// off. Where the display does not also scale pictures itself, show_picture reads only
+// the picture's size, and the host draws it through `fill` at its output size.
+bool display_sharpens_pictures();
+
+// A rectangle of the screen (right, bottom exclusive).
+struct PictureRect {
+    int left, top, right, bottom;
+};
+
 // Shows `picture` scaled over the screen rectangle (right, bottom exclusive) from the
-// next presentation on, replacing the owner's earlier picture. False when the display
-// cannot (no GPU renderer, no texture for it): the caller draws into the screen.
+// next presentation on, replacing the owner's earlier picture (a new frame: `fill` now
+// gives it). `visible`, when not empty, are the parts of the rectangle it shows in (its
+// window's visible region): windows above the rest keep their pixels, and drawing there
+// does not end the picture. False when the display cannot (headless, no texture for it,
+// a GPU's picture partly covered): the caller draws into the screen.
 bool show_picture(const void* owner, const Picture& picture, int left, int top, int right,
-                  int bottom, PictureFill fill);
+                  int bottom, PictureFill fill, const std::vector<PictureRect>& visible = {});
 // Whether the owner's picture is still shown (a drawing over it ends it).
 bool picture_shown(const void* owner);
 // Whether any picture is shown (cheap: drawing code asks before every screen access).
@@ -213,7 +236,9 @@ void set_window_icon(const uint32_t* argb, int width, int height);
 // to another virtual terminal is beyond any X client.
 bool hold_input();
 
-// Writes the current screen as a PNG file. Returns false on an I/O error.
+// Writes the current screen as a PNG file. Returns false on an I/O error. While the
+// display draws a picture at its own resolution (display_sharpens_pictures), the file is
+// what the display shows: the screen at the output's scale with the picture over it.
 bool write_png(const std::string& path);
 
 // ---- Clock ----------------------------------------------------------------------------

@@ -17,6 +17,8 @@ struct Rect {
     int left, top, right, bottom;
 };
 
+struct View; // present.h
+
 // A real display. Headless there is none; every caller checks for that, so the
 // headless backend is simply "no display". All calls come from the main thread.
 class Display {
@@ -50,6 +52,11 @@ public:
         return false;
     }
     virtual void drop_picture(const void* /*owner*/) {}
+    // Where the screen shows in the output now (false without an output of pixels).
+    virtual bool output_view(View* /*view*/) const { return false; }
+    // Whether the presenter draws pictures at the output's resolution itself, through
+    // compose_pictures or output_pictures (present.h), when it does not scale them.
+    virtual bool composes_pictures() const { return false; }
     virtual void close() = 0;
     // Makes a pump that waits return soon. Called from another thread (a signal came).
     virtual void wake() {}

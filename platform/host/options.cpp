@@ -30,6 +30,8 @@ constexpr const char* kHelp[] = {
     "--layer LAYER         Wayland: play behind the desktop (background or bottom), no input",
     "--output NAME         Wayland: the output that shows the screen "
     "($SWAYLOCK_PLUGIN_OUTPUT_NAME)",
+    "--sharp-pictures WHEN clips larger than their place drawn at the display's own",
+    "                      resolution: on (default), off (at the screen's, scaled up)",
     "--headless            no display: virtual clock, sound discarded",
     "--realtime            headless, but on the wall clock",
     "--standard-mode       report standard mode instead of 386 enhanced mode",
@@ -245,8 +247,8 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
         auto needs_value = [](const std::string& n) {
             return n == "--data" || n == "--drive" || n == "--videos" || n == "--screen" ||
                    n == "--scale" || n == "--events" || n == "--screenshot" || n == "--trace" ||
-                   n == "--renderer" || n == "--gpu-pictures" || n == "--keep-aspect" ||
-                   n == "--clip-time" || n == "--layer" || n == "--output";
+                   n == "--renderer" || n == "--gpu-pictures" || n == "--sharp-pictures" ||
+                   n == "--keep-aspect" || n == "--clip-time" || n == "--layer" || n == "--output";
         };
         if (needs_value(name)) {
             if (!has_value) {
@@ -313,6 +315,10 @@ std::optional<Options> parse_command_line(int argc, char** argv, int* exit_statu
             o.hack = true; // plays as a hack does: no input of its own, silent
         } else if (name == "--output") {
             o.output_name = value;
+        } else if (name == "--sharp-pictures") {
+            if (value != "on" && value != "off")
+                return fail("bad --sharp-pictures '" + value + "' (want on or off)");
+            o.sharp_pictures = value == "on";
         } else if (name == "--headless") {
             o.headless = true;
         } else if (name == "--realtime") {

@@ -1,5 +1,6 @@
 // Screenshots: the XRGB screen as an 8-bit RGB PNG through libpng.
 #include "host/host.h"
+#include "host/present.h"
 
 #include <cstdio>
 #include <png.h>
@@ -7,9 +8,9 @@
 
 namespace host {
 
-bool write_png(const std::string& path) {
-    const Screen& s = screen();
-    settle_screen(0, 0, s.width, s.height);
+namespace {
+
+bool write_pixels(const std::string& path, const Screen& s) {
     if (!s.pixels || s.width <= 0 || s.height <= 0)
         return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -42,6 +43,18 @@ bool write_png(const std::string& path) {
     if (!ok)
         std::remove(path.c_str());
     return ok;
+}
+
+} // namespace
+
+bool write_png(const std::string& path) {
+    Screen s = screen();
+    settle_screen(0, 0, s.width, s.height);
+    // A picture drawn at the output's resolution is in the file at that resolution.
+    std::vector<uint32_t> sharp;
+    if (sharp_screenshot(&sharp, &s.width, &s.height))
+        s.pixels = sharp.data();
+    return write_pixels(path, s);
 }
 
 } // namespace host

@@ -126,6 +126,9 @@ public:
         return false;
     }
     virtual void drop_picture(const void* /*owner*/) {}
+    // Pictures drawn at the output's resolution through the host (present.h), where the
+    // presenter does not scale them itself.
+    virtual bool composes_pictures() const { return false; }
 };
 
 bool is_xrgb(const SDL_PixelFormat* f) {
@@ -138,6 +141,7 @@ class FramebufferPresenter final : public Presenter {
 public:
     explicit FramebufferPresenter(SDL_Window* w) : window_(w) {}
     const char* name() const override { return "framebuffer"; }
+    bool composes_pictures() const override { return true; }
 
     bool present(const View& v, const std::vector<Rect>& dirty, bool full) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -152,17 +156,21 @@ public:
         const Screen& s = screen();
         auto* dst = static_cast<uint32_t*>(surface->pixels);
         int pitch = surface->pitch / 4;
+        drawn_.clear();
         if (full) {
             SDL_FillRect(surface, nullptr, 0);
             scale_rect(v, s.pixels, dst, pitch, Rect{0, 0, s.width, s.height});
+            compose_pictures(v, dst, pitch, true, &drawn_);
             return SDL_UpdateWindowSurface(window_) == 0;
         }
-        rects_.clear();
         for (const Rect& r : dirty) {
             scale_rect(v, s.pixels, dst, pitch, r);
-            Rect o = to_output(v, r);
-            rects_.push_back(SDL_Rect{o.left, o.top, o.right - o.left, o.bottom - o.top});
+            drawn_.push_back(to_output(v, r));
         }
+        compose_pictures(v, dst, pitch, false, &drawn_);
+        rects_.clear();
+        for (const Rect& o : drawn_)
+            rects_.push_back(SDL_Rect{o.left, o.top, o.right - o.left, o.bottom - o.top});
         return rects_.empty() || SDL_UpdateWindowSurfaceRects(window_, rects_.data(),
                                                               static_cast<int>(rects_.size())) == 0;
     }
@@ -171,6 +179,7 @@ private:
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;
     int out_w_ = 0, out_h_ = 0;
+    std::vector<Rect> drawn_;
     std::vector<SDL_Rect> rects_;
 };
 
@@ -196,6 +205,8 @@ public:
     ~RendererPresenter() override {
         for (auto& [owner, p] : pictures_)
             SDL_DestroyTexture(p.texture);
+        for (auto& [owner, o] : outputs_)
+            SDL_DestroyTexture(o.texture);
         if (texture_)
             SDL_DestroyTexture(texture_);
         if (renderer_)
@@ -203,6 +214,7 @@ public:
     }
     const char* name() const override { return name_.c_str(); }
     bool scales_pictures() const override { return scales_; }
+    bool composes_pictures() const override { return !scales_; }
     const std::string& gl() const { return gl_; }
 
     // The picture goes up at its own size into a streaming texture of its format; the
@@ -242,6 +254,10 @@ public:
     }
 
     void drop_picture(const void* owner) override {
+        if (auto it = outputs_.find(owner); it != outputs_.end()) {
+            SDL_DestroyTexture(it->second.texture);
+            outputs_.erase(it);
+        }
         auto it = pictures_.find(owner);
         if (it == pictures_.end())
             return;
@@ -314,11 +330,57 @@ public:
                                                       : SDL_YUV_CONVERSION_AUTOMATIC);
             SDL_RenderCopy(renderer_, p.texture, nullptr, &to);
         }
+        if (!scales_)
+            draw_output_pictures(v);
         SDL_RenderPresent(renderer_);
         return true;
     }
 
 private:
+    // Pictures the host draws at the output's resolution: a texture of that size each,
+    // filled once a frame straight from the decoded frame and copied 1:1.
+    void draw_output_pictures(const View& v) {
+        for (const OutputPicture& p : output_pictures(v)) {
+            const int w = p.out.right - p.out.left, h = p.out.bottom - p.out.top;
+            Output& o = outputs_[p.owner];
+            bool fill = p.fresh;
+            if (!o.texture || o.w != w || o.h != h) {
+                if (o.texture)
+                    SDL_DestroyTexture(o.texture);
+                o.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                              SDL_TEXTUREACCESS_STREAMING, w, h);
+                o.w = w;
+                o.h = h;
+                fill = true;
+            }
+            if (!o.texture)
+                continue;
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (fill && SDL_LockTexture(o.texture, nullptr, &pixels, &pitch) == 0) {
+                (*p.fill)(static_cast<uint32_t*>(pixels), w, h, pitch / 4);
+                SDL_UnlockTexture(o.texture);
+            }
+            SDL_Rect to{p.out.left, p.out.top, w, h};
+            if (p.parts.empty()) {
+                SDL_RenderCopy(renderer_, o.texture, nullptr, &to);
+                continue;
+            }
+            for (const Rect& part : p.parts) { // around the windows above it
+                SDL_Rect clip{part.left, part.top, part.right - part.left, part.bottom - part.top};
+                SDL_RenderSetClipRect(renderer_, &clip);
+                SDL_RenderCopy(renderer_, o.texture, nullptr, &to);
+            }
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+    }
+
+    struct Output {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    std::map<const void*, Output> outputs_;
+
     struct Shown {
         SDL_Texture* texture = nullptr;
         Uint32 format = 0;
@@ -409,9 +471,15 @@ public:
         return presenter_->set_picture(owner, p, dest);
     }
     void drop_picture(const void* owner) override {
-        render_needed_ = true;
+        // The host presents where a picture it composed was; a GPU's must be redrawn.
+        render_needed_ = render_needed_ || presenter_->scales_pictures();
         presenter_->drop_picture(owner);
     }
+    bool output_view(View* v) const override {
+        *v = view();
+        return true;
+    }
+    bool composes_pictures() const override { return presenter_->composes_pictures(); }
     void set_title(const std::string& utf8) override;
     void set_icon(const uint32_t* argb, int w, int h) override;
     void close() override;
@@ -669,7 +737,7 @@ bool SdlDisplay::open_presenter(const Options& o, std::string* error) {
 }
 
 void SdlDisplay::present(const std::vector<Rect>& dirty) {
-    if (dirty.empty() && !render_needed_)
+    if (dirty.empty() && !render_needed_ && !pictures_pending())
         return;
     presenter_->present(view(), dirty, render_needed_);
     render_needed_ = false;

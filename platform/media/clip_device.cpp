@@ -693,16 +693,22 @@ private:
         }
     }
 
-    // Whether the display may scale this layout's pictures itself: a GPU renderer, a
-    // stretched picture, and a clip not much larger than the picture it is drawn as (a
-    // large clip is reduced as it is decoded, to keep its memory small).
+    // Whether the display may take this layout's pictures: a stretched picture, and
+    // either a GPU renderer scaling a clip not much larger than the picture it is drawn as
+    // (a large clip is reduced as it is decoded, to keep its memory small), or a clip
+    // larger than its place on a display whose pixels are finer than the screen's, which
+    // then shows it at that resolution (scaled once, from the decoded frame).
     bool display_may_scale(const Layout& l) const {
-        if (!stretch_ || !host::display_scales_pictures() || cropped(l)) {
+        if (!stretch_ || cropped(l)) {
             return false;
         }
         int64_t own = int64_t(decoder_->width()) * decoder_->height();
+        int64_t place = int64_t(l.fw) * l.fh;
+        if (own > place && host::display_sharpens_pictures()) {
+            return true;
+        }
         bool same = l.fw == decoder_->width() && l.fh == decoder_->height();
-        return !same && own <= 4 * int64_t(l.fw) * l.fh;
+        return !same && own <= 4 * place && host::display_scales_pictures();
     }
 
     // A picture larger than the destination, cut to it.
@@ -727,12 +733,29 @@ private:
             return false;
         }
         gdi::Rect at = picture_rect(l);
-        if (software_rect_ != at || !user::visible_region(hwnd_, true, true).contains_rect(at)) {
+        if (software_rect_ != at) {
             return false;
+        }
+        // Windows above the picture keep their pixels: it shows only where its window is
+        // visible (a GPU draws the whole rectangle, so only a wholly visible one goes there).
+        gdi::Region shows = user::visible_region(hwnd_, true, true);
+        std::vector<host::PictureRect> visible;
+        if (!shows.contains_rect(at)) {
+            shows.intersect(at);
+            if (shows.empty() || host::display_scales_pictures()) {
+                return false;
+            }
+            for (const gdi::Rect& r : shows) {
+                visible.push_back({r.left, r.top, r.right, r.bottom});
+            }
         }
         host::Picture pic;
         Decoder::Planes planes;
-        if (decoder_->yuv420_planes(&planes)) {
+        if (!host::display_scales_pictures()) {
+            // The host draws it at the output's size through `fill`: only the size counts.
+            pic.width = decoder_->width();
+            pic.height = decoder_->height();
+        } else if (decoder_->yuv420_planes(&planes)) {
             pic.format = host::Picture::Format::I420;
             pic.full_range = planes.full_range;
             pic.width = planes.width;
@@ -755,7 +778,7 @@ private:
         auto fill = [this](uint32_t* dst, int w, int h, int stride) {
             return decoder_ && decoder_->scale_to(dst, w, h, stride);
         };
-        if (!host::show_picture(this, pic, at.left, at.top, at.right, at.bottom, fill)) {
+        if (!host::show_picture(this, pic, at.left, at.top, at.right, at.bottom, fill, visible)) {
             return false;
         }
         host::present();

@@ -93,7 +93,12 @@ struct Decoder::Impl {
     AVFrame* scratch = nullptr;
     AVFrame* vframe = nullptr; // the last video frame, kept for scale_to
     bool have_vframe = false;
-    SwsContext* sws = nullptr;
+    // Two scalers, each kept for its destination size: a clip the display draws at its
+    // own resolution is scaled to that size every frame and to the screen's now and then
+    // (its first frame, a repaint), and neither should rebuild the other's tables.
+    SwsContext* sws[2] = {};
+    int sws_w[2] = {}, sws_h[2] = {};
+    int sws_last = 0;
     SwrContext* swr = nullptr;
     int out_w = 0; // set_frame_size: pictures are scaled to this as they are decoded
     int out_h = 0;
@@ -125,7 +130,8 @@ struct Decoder::Impl {
     bool scale(AVFrame* f, uint32_t* dst, int w, int h, int stride);
 
     ~Impl() {
-        sws_freeContext(sws);
+        sws_freeContext(sws[0]);
+        sws_freeContext(sws[1]);
         swr_free(&swr);
         av_frame_free(&vframe);
         av_frame_free(&scratch);
@@ -536,17 +542,27 @@ Decoder::Kind Decoder::next() {
 }
 
 bool Decoder::Impl::scale(AVFrame* f, uint32_t* dst, int w, int h, int stride) {
-    // Enlarging: the fast bilinear filter looks the same and costs a third. Reducing:
-    // the full filter, which averages the pixels a target pixel covers.
-    int flags = (w >= f->width && h >= f->height) ? SWS_FAST_BILINEAR : SWS_BILINEAR;
-    sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w,
-                               h, AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr);
-    if (!sws) {
+    // Enlarging, or reducing by less than half (a 1080p clip across a Full HD display):
+    // the fast bilinear filter looks the same and costs a third. Reducing more: the area
+    // filter, which averages the pixels a target pixel covers, at two thirds of the full
+    // bilinear filter's cost (a 1080p clip in the theatre's frame).
+    int flags = (w * 2 > f->width && h * 2 > f->height) ? SWS_FAST_BILINEAR : SWS_AREA;
+    int i = sws_w[sws_last] == w && sws_h[sws_last] == h           ? sws_last
+            : sws_w[1 - sws_last] == w && sws_h[1 - sws_last] == h ? 1 - sws_last
+            : sws[sws_last]                                        ? 1 - sws_last
+                                                                   : sws_last;
+    sws[i] =
+        sws_getCachedContext(sws[i], f->width, f->height, static_cast<AVPixelFormat>(f->format), w,
+                             h, AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr);
+    sws_w[i] = sws[i] ? w : 0;
+    sws_h[i] = sws[i] ? h : 0;
+    sws_last = i;
+    if (!sws[i]) {
         return false;
     }
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, nullptr};
     int strides[4] = {stride * 4, 0, 0, 0};
-    return sws_scale(sws, f->data, f->linesize, 0, f->height, planes, strides) == h;
+    return sws_scale(sws[i], f->data, f->linesize, 0, f->height, planes, strides) == h;
 }
 
 void Decoder::set_frame_size(int width, int height) {

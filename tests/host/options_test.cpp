@@ -67,6 +67,7 @@ TEST(Options, EveryOption) {
                       "t.json",
                       "--realtime",
                       "--gpu-pictures=on",
+                      "--sharp-pictures=off",
                       "/s"});
     ASSERT_TRUE(p.options) << p.status;
     const host::Options& o = *p.options;
@@ -91,6 +92,7 @@ TEST(Options, EveryOption) {
     EXPECT_EQ(o.screenshot_file, "out.png");
     EXPECT_EQ(o.trace_file, "t.json");
     EXPECT_EQ(o.gpu_pictures, "on");
+    EXPECT_FALSE(o.sharp_pictures);
     EXPECT_EQ(o.command_line, "/s");
 }
 
@@ -262,6 +264,7 @@ TEST(Options, BadOptionsExitWithStatusTwo) {
         {"--shuffle=yes"},
         {"--layer", "overlay"},
         {"--output"},
+        {"--sharp-pictures", "auto"},
     };
     for (const auto& args : bad) {
         testing::internal::CaptureStderr();
@@ -281,9 +284,9 @@ TEST(Options, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(p.status, 0);
     for (const char* name :
          {"--data", "--drive", "--screen", "--scale", "--windowed", "--headless", "--realtime",
-          "--standard-mode", "--events", "--screenshot", "--trace", "--gpu-pictures", "--sound,",
-          "--full-screen,", "--keep-aspect", "--clip-time", "--shuffle,", "--layer", "--output",
-          "--videos", "--help"})
+          "--standard-mode", "--events", "--screenshot", "--trace", "--gpu-pictures",
+          "--sharp-pictures", "--sound,", "--full-screen,", "--keep-aspect", "--clip-time",
+          "--shuffle,", "--layer", "--output", "--videos", "--help"})
         EXPECT_NE(out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 
     // -h is the same help, wherever host options may stand.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,7 @@
 
 #include <sodium.h>
 
+#include "encoder.h"
 #include "process.h"
 #include "saver_fixture.h"
 #include "shell_fixture.h"
@@ -452,6 +454,186 @@ TEST(SaverDisplay, APasswordSaverThatCannotHoldTheKeyboardSaysSo) {
     EXPECT_EQ(saver.child->wait_exit(10s), 0);
     EXPECT_EQ(saver.s.read(saver.trace).find("EnterPasswordClass"), std::string::npos);
     x_let_go(holder);
+}
+
+// A 1280 x 720 clip of fine grey stripes, on a Full HD display (a 960 x 540 screen at
+// 2x): larger than its place on the screen, so the display shows it at its own
+// resolution, scaled once from the decoded frame, instead of doubling the screen's
+// pixels. `--sharp-pictures off` shows the doubled picture it replaces.
+class SharpClip : public ::testing::Test {
+protected:
+    // Stripes `stripe` pixels wide.
+    void make_clip(int stripe) {
+        ASSERT_TRUE(x.ready()) << "no Xvfb";
+        sampledisc::ClipSpec clip;
+        clip.path = s.c("CLIPS/STRIPES.AVI").string();
+        clip.avi_codec = sampledisc::AviCodec::Mpeg4;
+        clip.width = 1280;
+        clip.height = 720;
+        clip.fps = 10;
+        clip.frames = 100;
+        clip.draw = [stripe](int, uint32_t* px) {
+            for (int y = 0; y < 720; ++y)
+                for (int x = 0; x < 1280; ++x)
+                    px[y * 1280 + x] = x / stripe % 2 ? 0xC0C0C0 : 0x404040;
+        };
+        std::string error;
+        ASSERT_TRUE(sampledisc::encode_clip(clip, &error)) << error;
+        s.reel({"C:\\CLIPS\\STRIPES.AVI"});
+    }
+
+    // The share of pixels of the rectangle that differ from their right-hand neighbour
+    // by more than `step` on the grey scale: the stripes that show.
+    static double edges(const host_test::Image& image, int x0, int y0, int x1, int y1, int step) {
+        size_t all = 0, edge = 0;
+        for (int y = y0; y < y1; y += 7)
+            for (int x = x0; x + 1 < x1; ++x, ++all) {
+                const int a = image.pixels[size_t(y) * image.width + x] & 0xFF;
+                const int b = image.pixels[size_t(y) * image.width + x + 1] & 0xFF;
+                edge += std::abs(a - b) > step;
+            }
+        return all ? double(edge) / double(all) : 0;
+    }
+
+    // Plays the clip; returns the X server's picture of the display once it shows.
+    // `meanwhile`, when given, runs once the clip has played a while, before the grab.
+    host_test::Image play(const std::string& name, std::vector<std::string> extra,
+                          const std::string& script = "",
+                          const std::function<void(const std::string& trace)>& meanwhile = {}) {
+        const std::string trace = (s.dir.path / (name + ".jsonl")).string();
+        std::vector<std::string> argv{"/usr/bin/env", "DISPLAY=" + x.name(), VANTLE_EXE,
+                                      "--data",       s.data().string(),     "--trace",
+                                      trace};
+        if (!script.empty())
+            argv.insert(argv.end(), {"--events", s.dir.file(name + ".txt", script)});
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.insert(argv.end(), {"--", "/s"});
+        vtest::Child saver(argv, vtest::Child::Options{});
+        host_test::Image image;
+        bool opened = false;
+        for (auto until = std::chrono::steady_clock::now() + 15s;
+             !opened && std::chrono::steady_clock::now() < until;) {
+            std::this_thread::sleep_for(100ms);
+            opened = s.read(trace).find("STRIPES.AVI") != std::string::npos;
+        }
+        EXPECT_TRUE(opened) << s.read(trace);
+        std::this_thread::sleep_for(2500ms);
+        if (meanwhile)
+            meanwhile(trace);
+        const std::string path = (s.dir.path / (name + ".png")).string();
+        capture("import -display " + x.name() + " -window root png:" + path + " 2>/dev/null");
+        EXPECT_TRUE(host_test::read_png(path, &image));
+        if (const char* keep = getenv("VANTLE_KEEP_SHOTS"); keep && *keep)
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / (name + ".png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        trace_text = s.read(trace);
+        saver.stop(SIGTERM);
+        return image;
+    }
+
+    // Of the pairs of neighbouring pixels across the stripes (x and x + 1 for even x)
+    // in the rows y0..y1 and columns x0..x1, the share that are the same.
+    static double same_pairs(const host_test::Image& image, int x0, int y0, int x1, int y1) {
+        size_t pairs = 0, same = 0;
+        for (int y = y0; y < y1; y += 7)
+            for (int x = x0; x + 1 < x1; x += 2, ++pairs)
+                same += (image.pixels[size_t(y) * image.width + x] & 0xFFFFFF) ==
+                        (image.pixels[size_t(y) * image.width + x + 1] & 0xFFFFFF);
+        return pairs ? double(same) / double(pairs) : 1;
+    }
+
+    OwnServer x{{"1920x1080x24"}};
+    saver_test::Saver s;
+    std::string trace_text;
+};
+
+// Across the whole screen: every output pixel is the clip's own, in the X server's
+// picture and in the program's screenshot, in its own window and in hack mode; doubled,
+// every pair is one screen pixel.
+// The full-screen place leaves a margin; the middle of the display is all picture.
+TEST_F(SharpClip, FullScreenHasNoDoubledPixels) {
+    make_clip(1);
+    s.settings({"PlayType=0", "Random=0", "FullScreen=1"});
+    const std::string shot = (s.dir.path / "own.png").string();
+    host_test::Image sharp = play("full", {}, "wait 3000\nshot " + shot + "\nwait 60000\n");
+    ASSERT_EQ(sharp.width, 1920);
+    EXPECT_NE(trace_text.find("\"ev\":\"picture\",\"state\":\"shown\",\"format\":\"output\","
+                              "\"width\":1280,\"height\":720,"),
+              std::string::npos)
+        << trace_text;
+    EXPECT_LT(same_pairs(sharp, 100, 100, 1820, 980), 0.02);
+    host_test::Image own;
+    ASSERT_TRUE(host_test::read_png(shot, &own)) << "the program's screenshot";
+    ASSERT_EQ(own.width, 1920);
+    ASSERT_EQ(own.height, 1080);
+    EXPECT_LT(same_pairs(own, 100, 100, 1820, 980), 0.02);
+
+    host_test::Image doubled = play("full-doubled", {"--sharp-pictures", "off"});
+    EXPECT_EQ(same_pairs(doubled, 100, 100, 1820, 980), 1.0);
+
+    // Hack mode, drawing into the root window as a daemon would have it.
+    host_test::Image hack = play("full-hack", {"-root"});
+    ASSERT_EQ(hack.width, 1920);
+    EXPECT_LT(same_pairs(hack, 100, 100, 1820, 980), 0.02);
+}
+
+// The password dialog over the picture shows on top, and the picture around it stays
+// at the display's resolution: with the framebuffer, and with SDL's renderers that take
+// the picture as a texture of its output size.
+TEST_F(SharpClip, ThePasswordDialogShowsOnTopOfIt) {
+    make_clip(1);
+    ASSERT_GE(sodium_init(), 0);
+    char hash[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(hash, "SECRET", 6, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    s.set_ini("WINDOWS/CONTROL.INI", "ScreenSaver", std::string("Password=") + hash);
+    s.settings({"PWProtected=1", "PlayType=0", "Random=0", "FullScreen=1"});
+    for (const char* renderer : {"framebuffer", "software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        bool asked = false;
+        host_test::Image image =
+            play(std::string("password-") + renderer, {"--renderer", renderer}, "",
+                 [&](const std::string& trace) {
+                     capture("DISPLAY=" + x.name() +
+                             " xdotool mousemove 10 10 sleep 0.2 mousemove 30 40");
+                     for (auto until = std::chrono::steady_clock::now() + 15s;
+                          !asked && std::chrono::steady_clock::now() < until;) {
+                         std::this_thread::sleep_for(100ms);
+                         asked = s.read(trace).find("EnterPasswordClass") != std::string::npos;
+                     }
+                     std::this_thread::sleep_for(1000ms);
+                 });
+        ASSERT_TRUE(asked) << trace_text;
+        ASSERT_EQ(image.width, 1920);
+        const uint32_t middle = image.pixels[size_t(540) * 1920 + 960] & 0xFFFFFF;
+        EXPECT_TRUE(saver_test::Shot::near(middle, 0xC0C0C0)) << std::hex << middle;
+        EXPECT_LT(same_pairs(image, 100, 100, 500, 980), 0.02) << "left of the dialog";
+    }
+}
+
+// In the theatre's frame (the 16:9 picture 320 x 180 screen pixels, at 320, 180): the
+// two-pixel stripes show at 640 x 360 output pixels, where the doubled picture, reduced
+// to 320 x 180 first, has lost them; every pixel around it is the same as before.
+TEST_F(SharpClip, InTheTheatresFrameOnlyThePictureChanges) {
+    make_clip(2);
+    s.settings({"PlayType=0", "Random=0"});
+    host_test::Image sharp = play("frame", {});
+    host_test::Image doubled = play("frame-doubled", {"--sharp-pictures", "off"});
+    ASSERT_EQ(sharp.width, 1920);
+    ASSERT_EQ(doubled.width, 1920);
+    const int left = 640, top = 360, right = 1280, bottom = 720; // the picture, output pixels
+    EXPECT_EQ(same_pairs(doubled, left, top, right, bottom), 1.0);
+    EXPECT_LT(edges(doubled, left, top, right, bottom, 16), 0.05) << "the stripes are gone";
+    EXPECT_GT(edges(sharp, left, top, right, bottom, 16), 0.9) << "the stripes show";
+    size_t differ = 0;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const size_t i = size_t(y) * 1920 + x;
+            const bool picture = x >= left && x < right && y >= top && y < bottom;
+            differ += !picture && (sharp.pixels[i] & 0xFFFFFF) != (doubled.pixels[i] & 0xFFFFFF);
+        }
+    EXPECT_EQ(differ, 0u) << "the theatre around the picture is unchanged";
 }
 
 // Configuration mode under a window manager at 1920 x 1080: a window smaller than the
