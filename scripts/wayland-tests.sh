@@ -276,7 +276,7 @@ sleep 0.5
 b=$(shot HEADLESS-1 background-b)
 above "$(channel "$a" 280x200+120+160 g)" 0.9 || fail "the window does not show over the background"
 above "$(channel "$a" 280x200+120+160 r)" 0.1 && fail "the window is not in front"
-above "$(mean "$a" 400x300+700+200)" 0.1 || fail "the background's theatre does not show beside the window"
+above "$(mean "$a" 120x250+820+200)" 0.1 || fail "the background's theatre does not show beside the window"
 above "$(differing "$a" "$b")" 500 || fail "the background's clip does not move"
 pass "--layer background --output HEADLESS-1: the clip plays behind a window (first frame in ${first} ms)"
 kill -TERM "$vpid"

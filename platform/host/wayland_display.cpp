@@ -160,6 +160,8 @@ public:
     // output, so no other client gets a key or the pointer while they are up: that is
     // the hold. Full-screen windows (no layer shell) take nothing the compositor would
     // refuse to give to another window.
+    // Clips larger than their place are drawn into the buffers at the output's pixels.
+    bool composes_pictures() const override { return true; }
     bool hold_input() override { return kind_ == Kind::Saver && layer_shell_ != nullptr; }
     void set_title(const std::string& utf8) override {
         if (framed_ && main_ && main_->toplevel)
@@ -765,6 +767,10 @@ void WaylandDisplay::draw_main(const std::vector<Rect>& dirty) {
             other.owed.insert(other.owed.end(), dirty.begin(), dirty.end());
         }
     }
+    // The pictures at the output's resolution go over the screen's pixels, whole in
+    // every buffer presented: the buffers take turns, so each may lag a frame behind.
+    std::vector<Rect> pictures;
+    compose_pictures(v, b->pixels, b->w, true, &pictures);
     wl_surface_attach(s->wl, b->wl, 0, 0);
     if (redraw_ || b->whole) {
         wl_surface_damage_buffer(s->wl, 0, 0, b->w, b->h);
@@ -773,6 +779,8 @@ void WaylandDisplay::draw_main(const std::vector<Rect>& dirty) {
             Rect o = to_output(v, r);
             wl_surface_damage_buffer(s->wl, o.left, o.top, o.right - o.left, o.bottom - o.top);
         }
+        for (const Rect& o : pictures)
+            wl_surface_damage_buffer(s->wl, o.left, o.top, o.right - o.left, o.bottom - o.top);
     }
     wl_surface_commit(s->wl);
     b->busy = true;
@@ -791,7 +799,7 @@ void WaylandDisplay::present(const std::vector<Rect>& dirty) {
         draw_main(all);
         return;
     }
-    if (dirty.empty() && !redraw_)
+    if (dirty.empty() && !redraw_ && !pictures_pending())
         return;
     draw_main(dirty);
 }
