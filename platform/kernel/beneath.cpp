@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -261,9 +262,10 @@ int open_in_drive(char letter, const std::string& rel, int flags, mode_t mode) {
         return static_cast<int>(fd);
     }
     // EXDEV: a way out, or an absolute link or ".." that may still stay inside; ELOOP: a
-    // magic link or too many links; the rest: no openat2 to be had.
+    // magic link or too many links; ENAMETOOLONG: a path longer than one call takes,
+    // whose components each fit; the rest: no openat2 to be had.
     if (errno != ENOSYS && errno != EXDEV && errno != ELOOP && errno != EPERM && errno != EINVAL &&
-        errno != E2BIG && errno != EAGAIN) {
+        errno != E2BIG && errno != EAGAIN && errno != ENAMETOOLONG) {
         return -1;
     }
     return walk(root.fd, path, flags, mode);
@@ -318,9 +320,30 @@ bool real_host_path(const Resolved& r, std::string* real) {
     }
     *real = descriptor_path(fd.fd);
     if (real->empty()) {
-        *real = r.host; // no /proc: the check was made, the path is all there is to give
+        // No /proc, or a real path too long for it to give: the check was made, the path
+        // is all there is to give. One longer than the host takes is none, though: no
+        // reader could open the file by it.
+        if (r.host.size() >= PATH_MAX) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        *real = r.host;
     }
     return true;
+}
+
+int stat_host_path(const std::string& path, struct stat* st, int flags) {
+    const int rc =
+        (flags & AT_SYMLINK_NOFOLLOW) ? ::lstat(path.c_str(), st) : ::stat(path.c_str(), st);
+    if (rc == 0 || errno != ENAMETOOLONG) {
+        return rc;
+    }
+    std::string leaf;
+    Fd dir(open_host_parent(path, &leaf));
+    if (dir.fd < 0) {
+        return -1;
+    }
+    return ::fstatat(dir.fd, leaf.c_str(), st, flags);
 }
 
 } // namespace kernel

@@ -519,7 +519,7 @@ std::optional<Resolved> resolve(std::string_view dos_path) {
         const FolderMatch m = find_in_folder(r.host, parts[i]);
         const std::string path =
             m.host_name.empty() ? std::string() : host_join(r.host, m.host_name);
-        if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+        if (path.empty() || stat_host_path(path, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (!last) {
                 return std::nullopt;
             }

@@ -97,7 +97,8 @@ int open_resolved(const Resolved& r, int flags, mode_t mode = 0644);
 // link, rename, delete) on it. -1 for a drive's root or a way out.
 int open_resolved_parent(const Resolved& r, std::string* leaf);
 // The real path (no link left in it) of the existing entry `r` names, opened as above;
-// for a reader that must take a path (a decoder). False when it cannot be opened.
+// for a reader that must take a path (a decoder). False when it cannot be opened, or
+// when no path the host takes names it (longer than PATH_MAX).
 bool real_host_path(const Resolved& r, std::string* real);
 
 // DOS file attributes as the DOS directory search reports them.

@@ -4,6 +4,7 @@
 #include "host/host.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -32,7 +33,12 @@ int open_host(const std::string& host_path, int flags, mode_t mode = 0644);
 // The folder holding `host_path`, opened O_PATH | O_DIRECTORY as above; *leaf gets the
 // last component.
 int open_host_parent(const std::string& host_path, std::string* leaf);
-// The path the kernel gives for an open descriptor (/proc/self/fd), or "".
+// stat(2) of a host path (lstat with AT_SYMLINK_NOFOLLOW in `flags`), also of one
+// longer than one host call takes: that is looked at from its folder, opened below its
+// drive's folder component by component. 0, or -1 with errno set.
+int stat_host_path(const std::string& path, struct stat* st, int flags = 0);
+// The path the kernel gives for an open descriptor (/proc/self/fd), or "" (also for one
+// too long for the host to give).
 std::string descriptor_path(int fd);
 // Forgets which folders had the stale temporary names of killed writers removed (boot).
 void forget_swept_folders();

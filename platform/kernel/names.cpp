@@ -365,7 +365,7 @@ Folder* build(const std::string& dir, const struct stat& seen) {
         // (the record now matches, so this ends).
         if (auto it = g_folders.find(dir); it == g_folders.end() || &it->second != &f) {
             struct stat again;
-            return ::stat(dir.c_str(), &again) == 0 ? build(dir, again) : nullptr;
+            return stat_host_path(dir, &again) == 0 ? build(dir, again) : nullptr;
         }
     }
     return &f;
@@ -375,7 +375,7 @@ Folder* build(const std::string& dir, const struct stat& seen) {
 // be read.
 Folder* folder(const std::string& dir, bool relist = false) {
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (stat_host_path(dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
         g_folders.erase(dir);
         return nullptr;
     }
@@ -425,7 +425,7 @@ bool fits_short_name(std::string_view name) {
 FolderMatch find_in_folder(const std::string& dir, std::string_view name) {
     const std::string utf8 = host::cp1252_to_utf8(name);
     struct stat st;
-    if (::lstat(host_join(dir, utf8).c_str(), &st) == 0) {
+    if (stat_host_path(host_join(dir, utf8), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         return {utf8, false};
     }
     std::lock_guard lock(g_mutex);
@@ -451,7 +451,7 @@ std::unordered_map<std::string, std::string> aliases_in_folder(const std::string
 
 int64_t folder_stamp(const std::string& dir) {
     struct stat st;
-    return ::stat(dir.c_str(), &st) == 0 ? mtime_ns(st) : -1;
+    return stat_host_path(dir, &st) == 0 ? mtime_ns(st) : -1;
 }
 
 void entry_created(const std::string& dir, const std::string& host_name, int64_t before) {
@@ -468,7 +468,7 @@ void entry_created(const std::string& dir, const std::string& host_name, int64_t
     std::string cp;
     struct stat st;
     if (!host::utf8_to_cp1252(host_name, &cp) || !valid_component(cp) ||
-        ::stat(dir.c_str(), &st) != 0 || st.st_dev != f.dev || st.st_ino != f.ino) {
+        stat_host_path(dir, &st) != 0 || st.st_dev != f.dev || st.st_ino != f.ino) {
         g_folders.erase(it);
         return;
     }

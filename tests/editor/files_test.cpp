@@ -3,6 +3,7 @@
 // behind.
 #include "editor_fixture.h"
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,66 @@ TEST(LongNames, ClipsAreListedOncePlayedAndKeptInTheReelAcrossRuns) {
     EXPECT_GE(Pictures(s.shot("again.png"), kReel), 4);
     EXPECT_EQ(Pictures(s.shot("again.png"), kLibrary), 7);
     EXPECT_EQ(s.find("WINDOWS", "MOVIE.LST"), reel);
+}
+
+// Seventeen nested folders of 250-byte names below C:\ with the clip at the bottom, so
+// that its host path is longer than one host call takes. They are made from
+// descriptors, one folder at a time, as no path that long can be given by name. Returns
+// the DOS path of the deepest folder, spelled by the folders' aliases.
+std::string DeepFolder(const Editor& s, const std::string& clip) {
+    int dir = ::open(s.c("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string name(250, 'A');
+    std::string dos = "C:\\";
+    for (int i = 0; i < 17 && dir >= 0; ++i) {
+        ::mkdirat(dir, name.c_str(), 0755);
+        const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        dos += "AAAAAA~1\\";
+    }
+    EXPECT_GE(dir, 0);
+    const std::string bytes = s.read(saver_test::ClipFolder() / clip);
+    const int fd = ::openat(dir, clip.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_EQ(fd >= 0 ? ::write(fd, bytes.data(), bytes.size()) : -1,
+              static_cast<ssize_t>(bytes.size()));
+    if (fd >= 0)
+        ::close(fd);
+    if (dir >= 0)
+        ::close(dir);
+    return dos;
+}
+
+// Such a clip cannot be played, and is treated as any clip that cannot be opened: the
+// saver asks its device, which refuses it, and plays on; the editor's View and Insert
+// say that it cannot be played.
+TEST(LongNames, AClipPastTheHostPathLimitIsReportedAsOneThatCannotBeOpened) {
+    Editor s;
+    const std::string deep = DeepFolder(s, "RED.AVI");
+    const std::string clip = deep + "RED.AVI";
+    s.reel({clip, "C:\\CLIPS\\GREEN.AVI"});
+    s.saver("wait 6000\n");
+    int refused = 0;
+    for (const shell_test::Event& e : s.of("mci"))
+        if (e.num("command") == 0x0803 && e.str("arg") == clip) {
+            EXPECT_NE(e.num("result"), 0) << e.line;
+            ++refused;
+        }
+    EXPECT_GE(refused, 1) << "the device is asked\n" << s.trace_text;
+    EXPECT_GE(Count(s.opened(), "C:\\CLIPS\\GREEN.AVI"), 2) << s.trace_text;
+
+    // The library over that folder lists the clip (its cell first); View, then Insert,
+    // each say that it cannot be played, and nothing plays.
+    s.settings({"MoviePath=" + deep});
+    s.editor(std::string(kAfterSplash) +
+             "click 107 121\nwait 200\nkey V\nwait 300\nkey RETURN\nwait 300\n"
+             "key INSERT\nwait 300\nkey RETURN\nwait 300\nkey ESCAPE\n");
+    EXPECT_EQ(s.result.status, 0) << s.result.err;
+    int said = 0;
+    for (const shell_test::Event& e : s.of("msgbox"))
+        said += e.str("text").find("RED.AVI cannot be played") != std::string::npos;
+    EXPECT_EQ(said, 2) << s.trace_text;
+    for (const shell_test::Event& e : s.of("mci"))
+        EXPECT_NE(e.num("command"), 0x0806) << "nothing plays: " << e.line;
 }
 
 TEST(LongNames, AnOlderWinIniGainsTheModernExtensionsAndKeepsItsOwn) {

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,53 @@ TEST_F(ConfineTest, LinksCountOnlyWhileTheyStayInsideTheDrive) {
     EXPECT_GE(fd, 0);
     read_fd(fd);
     EXPECT_EQ(read(c("IN/F.TXT")), "");
+}
+
+// A file seventeen 250-byte folders below C:\, past the length one host call takes: it is
+// found by its folders' aliases, read, listed, created and deleted beside, both with
+// openat2 and by the walk; no reader that needs a path is given one.
+TEST_F(ConfineTest, AFilePastTheHostPathLimitIsReachedFolderByFolder) {
+    const std::string name(250, 'A');
+    std::string dos = "C:";
+    int dir = ::open(c("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < 17 && dir >= 0; ++i) {
+        ::mkdirat(dir, name.c_str(), 0755);
+        const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+        dos += "\\AAAAAA~1";
+    }
+    ASSERT_GE(dir, 0);
+    const int fd = ::openat(dir, "F.TXT", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::write(fd, "deep", 4), 4);
+    ::close(fd);
+    ::close(dir);
+    for (bool openat2 : {true, false}) {
+        kernel::use_openat2(openat2);
+        boot(); // the name cache starts empty
+        OFSTRUCT of{};
+        const HFILE hf = OpenFile((dos + "\\F.TXT").c_str(), &of, OF_READ);
+        ASSERT_NE(hf, HFILE_ERROR) << openat2;
+        char buf[8] = {};
+        EXPECT_EQ(_lread(hf, buf, sizeof buf), 4u);
+        EXPECT_EQ(std::string(buf), "deep");
+        _lclose(hf);
+        std::vector<kernel::DirEntry> entries;
+        ASSERT_TRUE(kernel::list_directory(dos, &entries)) << openat2;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, "F.TXT");
+        const HFILE made = OpenFile((dos + "\\NEW.TXT").c_str(), &of, OF_CREATE);
+        ASSERT_NE(made, HFILE_ERROR) << openat2;
+        _lclose(made);
+        ASSERT_TRUE(kernel::list_directory(dos, &entries));
+        EXPECT_EQ(entries.size(), 2u);
+        EXPECT_EQ(OpenFile((dos + "\\NEW.TXT").c_str(), &of, OF_DELETE), 1);
+        EXPECT_EQ(OpenFile((dos + "\\NEW.TXT").c_str(), &of, OF_EXIST), HFILE_ERROR);
+        const auto r = kernel::resolve(dos + "\\F.TXT");
+        ASSERT_TRUE(r && r->exists);
+        std::string real;
+        EXPECT_FALSE(kernel::real_host_path(*r, &real)) << real.size();
+    }
 }
 
 // C:\SWAP is turned, over and over, between a folder of the drive and one outside it
