@@ -144,8 +144,8 @@ done
 # program loads), and it starts the installed program.
 hack_file=/usr/libexec/xscreensaver/vantle
 [ -f "$hack_file" ] && [ ! -L "$hack_file" ] && [ -x "$hack_file" ] || fail "no hack launcher at $hack_file"
-needed=$(readelf -d "$hack_file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-[ "$needed" = "libc.so.6 " ] || fail "the hack launcher needs more than libc: $needed"
+needed=$(readelf -d "$hack_file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)
+[ "$needed" = "libc.so.6" ] || fail "the hack launcher needs more than libc: $needed"
 [ "$("$hack_file" --version)" = "$(vantle --version)" ] || fail "the hack does not start the program"
 pass "installed: $(dpkg -L vantle | wc -l) paths, the hack $hack_file a launcher needing only $needed"
 
