@@ -4,7 +4,8 @@
 # /proc/PID/status by sigusr1_window_probe.c. The installed hack (the launcher in the hack
 # folder) against the program started directly, as the daemon ran it through the old
 # link; RUNS alternating runs each (default 20), headless, on a data folder installed
-# beforehand. Prints the median and the range of each in ms.
+# beforehand. Prints the median and the range of each in ms; then the launcher's whole
+# cost: 2,000 runs of `true` through a copy of it against `true` alone.
 #
 #   bench/hack/sigusr1_window_bench.sh [BUILD_DIR]      (default: build; RUNS=N)
 #
@@ -45,3 +46,12 @@ report() { # report NAME MODE
 echo "== exec to SIGUSR1 no longer fatal, $runs runs each"
 report "the program itself (the hack as a link)" program
 report "the installed hack (the launcher)" hack
+
+mkdir -p "$work/moved/libexec/xscreensaver" "$work/moved/bin"
+cp "$hack" "$work/moved/libexec/xscreensaver/vantle"
+cp "$(type -P true)" "$work/moved/bin/vantle"
+alone=$("$work/sigusr1_window_probe" --runs 2000 "$work/moved/bin/vantle")
+through=$("$work/sigusr1_window_probe" --runs 2000 "$work/moved/libexec/xscreensaver/vantle")
+echo "== fork, exec, exit and wait of true, 2000 runs"
+awk -v a="$alone" -v t="$through" \
+  'BEGIN { printf "  alone %.3f ms a run, through the launcher %.3f ms\n", a / 1000, t / 1000 }'

@@ -5,6 +5,9 @@
  * caught, and which of the two it was. The child is then ended with SIGTERM.
  *
  *   sigusr1_window_probe PROGRAM ARGS...
+ *
+ * With --runs N first, it instead runs the command N times to its end, one after the
+ * other, and prints the mean microseconds of a run (fork, exec, exit, wait).
  */
 #include <signal.h>
 #include <stdio.h>
@@ -29,7 +32,26 @@ static int has_sigusr1(const char* status, const char* field) {
     return (mask >> (SIGUSR1 - 1)) & 1;
 }
 
+static int time_runs(int runs, char** argv) {
+    const long long t0 = now_us();
+    for (int i = 0; i < runs; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execv(argv[0], argv);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 1;
+    }
+    printf("%.1f\n", (double)(now_us() - t0) / runs);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 4 && strcmp(argv[1], "--runs") == 0)
+        return time_runs(atoi(argv[2]), argv + 3);
     if (argc < 2) {
         fprintf(stderr, "usage: sigusr1_window_probe PROGRAM ARGS...\n");
         return 2;
