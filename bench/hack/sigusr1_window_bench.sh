@@ -37,7 +37,7 @@ for _ in $(seq "$runs"); do
 done
 report() { # report NAME MODE
   local sorted
-  sorted=($(printf '%s\n' ${window[$2]} | sort -n))
+  mapfile -t sorted < <(printf '%s\n' ${window[$2]} | sort -n)
   awk -v name="$1" -v how="${how[$2]}" -v lo="${sorted[0]}" -v hi="${sorted[-1]}" \
     -v mid="${sorted[$(( ${#sorted[@]} / 2 ))]}" \
     'BEGIN { printf "  %-44s median %8.3f ms   range %.3f-%.3f ms (then %s)\n",
