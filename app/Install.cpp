@@ -149,8 +149,8 @@ std::string SampleDiscFolder() {
         return !ec && holds_clips(p) ? p.lexically_normal().string() : std::string();
     }
     std::vector<fs::path> candidates;
-    // /proc/self/exe names the program itself, also when it was started through a link
-    // (the hack folder's link to the installed program).
+    // /proc/self/exe names the program itself, also when the hack folder's launcher
+    // started it (the launcher execs the installed program).
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         candidates.push_back(exe.parent_path() / VANTLE_DATA_FROM_BIN / "sampledisc");

@@ -140,8 +140,14 @@ for f in /usr/bin/vantle /usr/share/xscreensaver/config/vantle.xml \
   /usr/share/icons/hicolor/48x48/apps/vantle.png /usr/share/vantle/sampledisc/CLIPS/SUNRISE.AVI; do
   [ -f "$f" ] || fail "not installed: $f"
 done
-[ "$(readlink /usr/libexec/xscreensaver/vantle)" = ../../bin/vantle ] || fail "no hack link"
-pass "installed: $(dpkg -L vantle | wc -l) paths, the hack link /usr/libexec/xscreensaver/vantle -> ../../bin/vantle"
+# The hack is a launcher on libc alone (it starts at once and ignores SIGUSR1 while the
+# program loads), and it starts the installed program.
+hack_file=/usr/libexec/xscreensaver/vantle
+[ -f "$hack_file" ] && [ ! -L "$hack_file" ] && [ -x "$hack_file" ] || fail "no hack launcher at $hack_file"
+needed=$(readelf -d "$hack_file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)
+[ "$needed" = "libc.so.6" ] || fail "the hack launcher needs more than libc: $needed"
+[ "$("$hack_file" --version)" = "$(vantle --version)" ] || fail "the hack does not start the program"
+pass "installed: $(dpkg -L vantle | wc -l) paths, the hack $hack_file a launcher needing only $needed"
 
 said=$(vantle --version)
 [ "$said" = "vantle $version" ] || fail "--version says '$said', the package $version"
@@ -206,7 +212,7 @@ pass "MATE's screen saver found the theme screensavers-vantle, played a clip (ma
 wait_until 5 bash -c "! pgrep -u $user > /dev/null" || true
 dpkg -r vantle > "$work/logs/remove.log" 2>&1 || { cat "$work/logs/remove.log"; fail "dpkg -r"; }
 grep -E '^Removing vantle' "$work/logs/remove.log" | sed 's/^/   /'
-[ ! -e /usr/bin/vantle ] && [ ! -e /usr/share/vantle ] && [ ! -L /usr/libexec/xscreensaver/vantle ] ||
+[ ! -e /usr/bin/vantle ] && [ ! -e /usr/share/vantle ] && [ ! -e /usr/libexec/xscreensaver/vantle ] ||
   fail "dpkg -r left the program's files"
 dpkg -P vantle > "$work/logs/purge.log" 2>&1 || { cat "$work/logs/purge.log"; fail "dpkg -P"; }
 we_installed=""
