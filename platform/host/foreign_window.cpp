@@ -95,10 +95,7 @@ public:
     // Pictures at the window's resolution go straight into the image (its own pixels).
     bool composes_pictures() const override { return image_ && xrgb_; }
     void close() override;
-    void wake() override {
-        char byte = 1;
-        [[maybe_unused]] ssize_t n = write(wake_pipe_[1], &byte, 1);
-    }
+    void wake() override { wake_pipe_.wake(); }
 
 private:
     bool make_image(int w, int h);
@@ -134,7 +131,7 @@ private:
     bool redraw_all_ = true;
     std::vector<Rect> drawn_; // output rectangles of one presentation
     int cursors_ = 0;
-    int wake_pipe_[2] = {-1, -1};
+    WakePipe wake_pipe_;
     // The XScreenSaver daemon's word on its root window: whether it blanks the screens.
     Window status_root_ = 0;
     Atom status_atom_ = 0;
@@ -202,7 +199,7 @@ bool ForeignWindow::open(const Options& o, std::string* error) {
     }
     XSelectInput(dpy_, window_, mask);
     gc_ = XCreateGC(dpy_, window_, 0, nullptr);
-    if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!wake_pipe_.open()) {
         *error = "hack mode: cannot make a pipe";
         return false;
     }
@@ -437,14 +434,12 @@ void ForeignWindow::handle(const XEvent& e) {
 
 void ForeignWindow::pump(uint32_t timeout_ms) {
     if (!XPending(dpy_) && timeout_ms > 0) {
-        pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+        pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_pipe_.read_fd(), POLLIN, 0}};
         int wait = timeout_ms == UINT32_MAX
                        ? -1
                        : static_cast<int>(std::min<uint32_t>(timeout_ms, INT_MAX));
         poll(fds, 2, wait);
-        char drain[64];
-        while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
-        }
+        wake_pipe_.drain();
     }
     while (XPending(dpy_)) {
         XEvent e;
@@ -464,11 +459,7 @@ void ForeignWindow::close() {
     gc_ = nullptr;
     XCloseDisplay(dpy_);
     dpy_ = nullptr;
-    for (int& fd : wake_pipe_) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    wake_pipe_.close();
 }
 
 } // namespace

@@ -19,6 +19,24 @@ struct Rect {
 
 struct View; // present.h
 
+// A pipe that wakes a presenter's poll from another thread (Display::wake): the read end
+// goes into the poll, wake() writes a byte, drain() empties it once the poll returned.
+class WakePipe {
+public:
+    WakePipe() = default;
+    WakePipe(const WakePipe&) = delete;
+    WakePipe& operator=(const WakePipe&) = delete;
+    ~WakePipe() { close(); }
+    bool open();       // false when no pipe can be made
+    void close();      // both ends
+    void wake() const; // never blocks: a full pipe wakes the poll already
+    void drain() const;
+    int read_fd() const { return fds_[0]; }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
 // A real display. Headless there is none; every caller checks for that, so the
 // headless backend is simply "no display". All calls come from the main thread.
 class Display {

@@ -168,10 +168,7 @@ public:
             xdg_toplevel_set_title(main_->toplevel, utf8.c_str());
     }
     void close() override;
-    void wake() override {
-        char byte = 1;
-        [[maybe_unused]] ssize_t n = write(wake_pipe_[1], &byte, 1);
-    }
+    void wake() override { wake_pipe_.wake(); }
 
     // Protocol events.
     void global(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
@@ -263,7 +260,7 @@ private:
     xkb_keymap* keymap_ = nullptr;
     xkb_state* xkb_state_ = nullptr;
 
-    int wake_pipe_[2] = {-1, -1};
+    WakePipe wake_pipe_;
 };
 
 // ---- Listeners ------------------------------------------------------------------------
@@ -1109,7 +1106,7 @@ bool WaylandDisplay::dispatch(int timeout_ms) {
         wl_display_cancel_read(dpy_);
         return false;
     }
-    pollfd fds[2] = {{wl_display_get_fd(dpy_), POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{wl_display_get_fd(dpy_), POLLIN, 0}, {wake_pipe_.read_fd(), POLLIN, 0}};
     int n = poll(fds, 2, timeout_ms);
     if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(dpy_) < 0)
@@ -1117,11 +1114,8 @@ bool WaylandDisplay::dispatch(int timeout_ms) {
     } else {
         wl_display_cancel_read(dpy_);
     }
-    if (fds[1].revents & POLLIN) {
-        char drain[64];
-        while (read(wake_pipe_[0], drain, sizeof drain) > 0) {
-        }
-    }
+    if (fds[1].revents & POLLIN)
+        wake_pipe_.drain();
     return wl_display_dispatch_pending(dpy_) >= 0;
 }
 
@@ -1164,7 +1158,7 @@ bool WaylandDisplay::open(const Options& o, std::string* error) {
                  (name ? name : "") + "')";
         return false;
     }
-    if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!wake_pipe_.open()) {
         *error = "cannot make a pipe";
         return false;
     }
@@ -1297,11 +1291,7 @@ void WaylandDisplay::close() {
     wl_display_flush(dpy_);
     wl_display_disconnect(dpy_);
     dpy_ = nullptr;
-    for (int& fd : wake_pipe_) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    wake_pipe_.close();
 }
 
 } // namespace
