@@ -115,7 +115,7 @@ public:
         if (request.element.empty()) {
             return 0;
         }
-        return load(request.element, request.host_path);
+        return load(request.element, request.file);
     }
 
     void interrupt() override {
@@ -177,9 +177,9 @@ private:
 
     // ---- Files ---------------------------------------------------------------------------
 
-    DWORD load(const std::string& element, const std::string& host_path) {
+    DWORD load(const std::string& element, const MediaFile& file) {
         std::string error;
-        auto dec = Decoder::open(host_path, &error);
+        auto dec = Decoder::open(file.path, &error, file.hold);
         if (!dec) {
             return MCIERR_INVALID_FILE;
         }
@@ -214,11 +214,11 @@ private:
             return MCIERR_DEVICE_NOT_READY;
         }
         end_background(MCI_NOTIFY_ABORTED);
-        std::string host_path;
-        if (!resolve_media_file(p->lpfilename, &host_path)) {
+        MediaFile file;
+        if (!resolve_media_file(p->lpfilename, &file)) {
             return MCIERR_FILE_NOT_FOUND;
         }
-        return load(p->lpfilename, host_path);
+        return load(p->lpfilename, file);
     }
 
     // ---- Time ----------------------------------------------------------------------------

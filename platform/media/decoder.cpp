@@ -196,7 +196,8 @@ Decoder::Decoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Decoder::~Decoder() = default;
 
-std::unique_ptr<Decoder> Decoder::open(const std::string& host_path, std::string* error) {
+std::unique_ptr<Decoder> Decoder::open(const std::string& host_path, std::string* error,
+                                       std::shared_ptr<void> hold) {
     quiet_ffmpeg();
     std::string scratch_error;
     if (!error) {
@@ -320,7 +321,9 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& host_path, std::string
         return nullptr;
     }
     impl->reset_flags();
-    return std::unique_ptr<Decoder>(new Decoder(std::move(impl)));
+    auto decoder = std::unique_ptr<Decoder>(new Decoder(std::move(impl)));
+    decoder->hold_ = std::move(hold);
+    return decoder;
 }
 
 bool Decoder::has_video() const {

@@ -21,8 +21,11 @@ public:
     enum class Kind { Video, Audio, End };
 
     // Opens a host file (UTF-8 path). Returns null with a short reason in *error when
-    // the file cannot be opened or holds nothing playable.
-    static std::unique_ptr<Decoder> open(const std::string& host_path, std::string* error);
+    // the file cannot be opened or holds nothing playable. `hold` is kept for as long as
+    // the decoder lives (the descriptor a /proc/self/fd path names, which a start over
+    // opens again).
+    static std::unique_ptr<Decoder> open(const std::string& host_path, std::string* error,
+                                         std::shared_ptr<void> hold = nullptr);
     ~Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
@@ -92,6 +95,7 @@ private:
     bool reopen();
 
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<void> hold_;
     int64_t frame_ms_ = 0;
     int64_t audio_ms_ = 0;
     std::vector<int16_t> audio_;

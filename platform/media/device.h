@@ -37,11 +37,20 @@ public:
     virtual bool has_yield() const = 0;
 };
 
+// A clip file opened below its drive's folder. Decoders read it by `path`
+// (/proc/self/fd/N: the opened file itself, whatever becomes of the names that led to
+// it, and short however deep it lies), and `hold` keeps the descriptor open for as long
+// as a copy of it lives.
+struct MediaFile {
+    std::string path;
+    std::shared_ptr<void> hold;
+};
+
 struct OpenRequest {
-    std::string type;      // the device type as opened ("avivideo")
-    std::string element;   // the DOS path given with MCI_OPEN_ELEMENT, or ""
-    std::string host_path; // that file on the host (it exists), or ""
-    DWORD flags = 0;       // the MCI_OPEN flags
+    std::string type;    // the device type as opened ("avivideo")
+    std::string element; // the DOS path given with MCI_OPEN_ELEMENT, or ""
+    MediaFile file;      // that file, opened (path "" without an element)
+    DWORD flags = 0;     // the MCI_OPEN flags
 };
 
 class Device {
@@ -68,8 +77,8 @@ void unregister_driver(std::string_view name);
 // Closes every open device (tests; the program closes its own).
 void close_all_devices();
 
-// Resolves a DOS path to an existing host file for a device (MCI_LOAD). False when the
-// path is invalid or names no file.
-bool resolve_media_file(std::string_view dos_path, std::string* host_path);
+// Opens the existing file a DOS path names, below its drive's folder, for a device
+// (MCI_OPEN, MCI_LOAD). False when the path is invalid or names no file that can be read.
+bool resolve_media_file(std::string_view dos_path, MediaFile* file);
 
 } // namespace media

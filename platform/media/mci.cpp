@@ -8,6 +8,9 @@
 #include "win/kernel.h"
 #include "win/user.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -212,7 +215,7 @@ DWORD do_open(DWORD flags, DWORD_PTR parms, std::string* type_out, std::string* 
     request.type = type;
     request.element = element;
     request.flags = flags;
-    if (!element.empty() && !resolve_media_file(element, &request.host_path)) {
+    if (!element.empty() && !resolve_media_file(element, &request.file)) {
         return MCIERR_FILE_NOT_FOUND;
     }
     UINT id = allocate_id();
@@ -396,14 +399,29 @@ void close_all_devices() {
     send_command(MCI_ALL_DEVICE_ID, MCI_CLOSE, MCI_WAIT, 0, false);
 }
 
-bool resolve_media_file(std::string_view dos_path, std::string* host_path) {
+bool resolve_media_file(std::string_view dos_path, MediaFile* file) {
     if (dos_path.empty()) {
         return false;
     }
     auto r = kernel::resolve(dos_path);
-    // The decoder opens by path: give it the real path of the file as opened below its
-    // drive's folder, with no link left in it that could be turned to lead elsewhere.
-    return r && r->exists && !r->is_dir && kernel::real_host_path(*r, host_path);
+    if (!r || !r->exists || r->is_dir) {
+        return false;
+    }
+    // The decoder opens by path, and again when it starts over: it gets the descriptor's
+    // own name, so no link turned and no folder swapped in meanwhile can lead it elsewhere.
+    // Without /proc it gets the real path of the file as opened, with no link left in it.
+    static const bool have_proc = ::access("/proc/self/fd", X_OK) == 0;
+    if (!have_proc) {
+        file->hold.reset();
+        return kernel::real_host_path(*r, &file->path);
+    }
+    const int fd = kernel::open_resolved(*r, O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    file->path = "/proc/self/fd/" + std::to_string(fd);
+    file->hold = std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
+    return true;
 }
 
 } // namespace media

@@ -125,37 +125,33 @@ std::string DeepFolder(const Editor& s, const std::string& clip) {
     return dos;
 }
 
-// Such a clip cannot be played, and is treated as any clip that cannot be opened: the
-// saver asks its device, which refuses it, and plays on; the editor's View and Insert
-// say that it cannot be played.
-TEST(LongNames, AClipPastTheHostPathLimitIsReportedAsOneThatCannotBeOpened) {
+// Such a clip plays like any other: its file is opened folder by folder below its drive,
+// and the decoder reads the opened file through its descriptor, whose name is short.
+TEST(LongNames, AClipPastTheHostPathLimitPlaysLikeAnyOther) {
     Editor s;
     const std::string deep = DeepFolder(s, "RED.AVI");
     const std::string clip = deep + "RED.AVI";
     s.reel({clip, "C:\\CLIPS\\GREEN.AVI"});
     s.saver("wait 6000\n");
-    int refused = 0;
+    int opened = 0;
     for (const shell_test::Event& e : s.of("mci"))
         if (e.num("command") == 0x0803 && e.str("arg") == clip) {
-            EXPECT_NE(e.num("result"), 0) << e.line;
-            ++refused;
+            EXPECT_EQ(e.num("result"), 0) << e.line;
+            ++opened;
         }
-    EXPECT_GE(refused, 1) << "the device is asked\n" << s.trace_text;
-    EXPECT_GE(Count(s.opened(), "C:\\CLIPS\\GREEN.AVI"), 2) << s.trace_text;
+    EXPECT_GE(opened, 1) << s.trace_text;
+    EXPECT_GE(Count(s.opened(), "C:\\CLIPS\\GREEN.AVI"), 1) << s.trace_text;
 
-    // The library over that folder lists the clip (its cell first); View, then Insert,
-    // each say that it cannot be played, and nothing plays.
+    // The library over that folder lists the clip (its cell first), and View plays it.
     s.settings({"MoviePath=" + deep});
-    s.editor(std::string(kAfterSplash) +
-             "click 107 121\nwait 200\nkey V\nwait 300\nkey RETURN\nwait 300\n"
-             "key INSERT\nwait 300\nkey RETURN\nwait 300\nkey ESCAPE\n");
+    s.editor(std::string(kAfterSplash) + "click 107 121\nwait 200\nkey V\nwait 2500\nkey ESCAPE\n");
     EXPECT_EQ(s.result.status, 0) << s.result.err;
-    int said = 0;
     for (const shell_test::Event& e : s.of("msgbox"))
-        said += e.str("text").find("RED.AVI cannot be played") != std::string::npos;
-    EXPECT_EQ(said, 2) << s.trace_text;
+        EXPECT_EQ(e.str("text").find("cannot be played"), std::string::npos) << e.line;
+    int played = 0;
     for (const shell_test::Event& e : s.of("mci"))
-        EXPECT_NE(e.num("command"), 0x0806) << "nothing plays: " << e.line;
+        played += e.num("command") == 0x0806 && e.num("result") == 0;
+    EXPECT_GE(played, 1) << s.trace_text;
 }
 
 TEST(LongNames, AnOlderWinIniGainsTheModernExtensionsAndKeepsItsOwn) {
