@@ -24,6 +24,7 @@
 #include "process.h"
 #include "saver_fixture.h"
 #include "shell_fixture.h"
+#include "trace.h"
 
 using namespace std::chrono_literals;
 
@@ -321,15 +322,7 @@ TEST(SaverDisplay, AGpuScalesTheClipAndAWindowOverItShowsOnTop) {
                         s.data().string(), "--trace", trace, "--events", events, "--renderer",
                         "opengl", "--gpu-pictures", "on", "--", "/s"},
                        vtest::Child::Options{});
-    auto wait_for = [&](const std::string& text) {
-        for (auto until = std::chrono::steady_clock::now() + 15s;
-             std::chrono::steady_clock::now() < until;) {
-            if (s.read(trace).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    };
+    auto wait_for = [&](const std::string& text) { return vtest::wait_for_trace(trace, text); };
     ASSERT_TRUE(wait_for("\"ev\":\"picture\",\"state\":\"shown\",\"format\":\"i420\","
                          "\"width\":160,\"height\":120,\"dest_width\":320,\"dest_height\":240"))
         << s.read(trace);
@@ -399,15 +392,7 @@ struct ProtectedSaver {
                                      s.data().string(), "--trace", trace, "--", "/s"},
             o);
     }
-    bool wait_for(const std::string& text, std::chrono::milliseconds limit = 15s) {
-        for (auto until = std::chrono::steady_clock::now() + limit;
-             std::chrono::steady_clock::now() < until;) {
-            if (s.read(trace).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
+    bool wait_for(const std::string& text) { return vtest::wait_for_trace(trace, text); }
     saver_test::Saver s;
     const std::string trace = (s.dir.path / "trace.jsonl").string();
     const std::string err = (s.dir.path / "stderr.txt").string();
@@ -510,13 +495,7 @@ protected:
         argv.insert(argv.end(), {"--", "/s"});
         vtest::Child saver(argv, vtest::Child::Options{});
         host_test::Image image;
-        bool opened = false;
-        for (auto until = std::chrono::steady_clock::now() + 15s;
-             !opened && std::chrono::steady_clock::now() < until;) {
-            std::this_thread::sleep_for(100ms);
-            opened = s.read(trace).find("STRIPES.AVI") != std::string::npos;
-        }
-        EXPECT_TRUE(opened) << s.read(trace);
+        EXPECT_TRUE(vtest::wait_for_trace(trace, "STRIPES.AVI")) << s.read(trace);
         std::this_thread::sleep_for(2500ms);
         if (meanwhile)
             meanwhile(trace);
@@ -597,11 +576,7 @@ TEST_F(SharpClip, ThePasswordDialogShowsOnTopOfIt) {
                  [&](const std::string& trace) {
                      capture("DISPLAY=" + x.name() +
                              " xdotool mousemove 10 10 sleep 0.2 mousemove 30 40");
-                     for (auto until = std::chrono::steady_clock::now() + 15s;
-                          !asked && std::chrono::steady_clock::now() < until;) {
-                         std::this_thread::sleep_for(100ms);
-                         asked = s.read(trace).find("EnterPasswordClass") != std::string::npos;
-                     }
+                     asked = vtest::wait_for_trace(trace, "EnterPasswordClass");
                      std::this_thread::sleep_for(1000ms);
                  });
         ASSERT_TRUE(asked) << trace_text;
@@ -665,13 +640,8 @@ TEST(EditorDisplay, ConfigurationModeIsADesktopWindowWithItsBoxesInside) {
     unsetenv("VANTLE_SAMPLEDISC");
     setenv("DISPLAY", saved.c_str(), 1);
 
-    bool shown = false;
-    for (auto until = std::chrono::steady_clock::now() + 15s;
-         !shown && std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(100ms);
-        shown = s.read(trace).find("\"title\":\"Vantle Screen Saver Editor\"") != std::string::npos;
-    }
-    ASSERT_TRUE(shown) << s.read(trace);
+    ASSERT_TRUE(vtest::wait_for_trace(trace, "\"title\":\"Vantle Screen Saver Editor\""))
+        << s.read(trace);
     int w = 0, h = 0, left = 0, top = 0;
     for (const std::string& line :
          host_test::lines(capture("xwininfo -display " + x.name() + " -root -tree")))

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace vtest {
 
@@ -22,6 +24,20 @@ std::vector<std::string> trace_lines(const std::string& path, const std::string&
 
 int trace_count(const std::string& path, const std::string& text) {
     return static_cast<int>(trace_lines(path, text).size());
+}
+
+bool wait_for_trace(const std::string& path, const std::string& text,
+                    std::chrono::milliseconds limit) {
+    for (auto until = std::chrono::steady_clock::now() + limit;;) {
+        std::ifstream in(path);
+        const std::string all((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        if (all.find(text) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 } // namespace vtest
