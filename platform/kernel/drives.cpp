@@ -112,21 +112,6 @@ bool stat_host(const std::string& path, struct stat* st) {
     return ::stat(path.c_str(), st) == 0;
 }
 
-void warn(const std::string& line) {
-    std::fprintf(stderr, "vantle: %s\n", line.c_str());
-}
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) {
-        ++b;
-    }
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) {
-        --e;
-    }
-    return std::string(s.substr(b, e - b));
-}
-
 // One line of drives.ini's [drives] section, trimmed: "X=PATH[,TYPE]".
 struct DriveLine {
     char letter = 0;
@@ -643,6 +628,21 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>* out) {
         drive.real = real_path(drive.folder);
     }
     return list_folder(r->host, dirfd, &drive.real, out);
+}
+
+void warn(const std::string& line) {
+    std::fprintf(stderr, "vantle: %s\n", line.c_str());
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) {
+        ++b;
+    }
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) {
+        --e;
+    }
+    return std::string(s.substr(b, e - b));
 }
 
 } // namespace kernel

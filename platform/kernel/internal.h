@@ -4,6 +4,7 @@
 #include "host/host.h"
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
@@ -48,6 +49,11 @@ bool unnamed_files();
 void use_unnamed_files(bool on);
 // Whether openat2 is tried (tests turn it off to take the walk by components).
 void use_openat2(bool on);
+
+// One line "vantle: LINE" on standard error: a setting the kernel could not take.
+void warn(const std::string& line);
+// `s` without the blanks, tabs and carriage returns at either end (a settings line).
+std::string trim(std::string_view s);
 
 // The folder part of a host path ("." for a bare name) and its last component.
 std::string host_folder_of(const std::string& host_path);

@@ -35,13 +35,6 @@ std::string file_path() {
     return (std::filesystem::path(data_dir()) / kFileName).string();
 }
 
-std::string trim(std::string s) {
-    const char* space = " \t\r";
-    s.erase(0, s.find_first_not_of(space));
-    s.erase(s.find_last_not_of(space) + 1);
-    return s;
-}
-
 bool is_folder(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -116,10 +109,6 @@ void note(char letter) {
         }
     }
     g_video_drives.push_back(letter);
-}
-
-void warn(const std::string& line) {
-    std::fprintf(stderr, "vantle: %s\n", line.c_str());
 }
 
 // $XDG_CONFIG_HOME/user-dirs.dirs' XDG_VIDEOS_DIR ("$HOME/..." or an absolute path).
