@@ -37,6 +37,10 @@ HHOOK g_hKeyboardHook = 0;
 FARPROC g_lpfnKeyboardHook = nullptr;
 
 // The window classes of the two strips.
+// The timer that adds the selected clip's playing time and size to the description line,
+// and how long the selection rests first (ms).
+constexpr UINT kClipInfoTimer = 0x51;
+constexpr UINT kClipInfoDelayMs = 150;
 constexpr const char* kLibraryStripClass = "LibraryStripClass";
 constexpr const char* kReelStripClass = "ReelStripClass";
 
@@ -136,6 +140,7 @@ BEGIN_MESSAGE_MAP(CEditorWnd, CConfigDialog)
     ON_MESSAGE(WM_SETREELPATH, OnSetReelPath)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
     ON_WM_CTLCOLOR()
+    ON_WM_TIMER()
     ON_WM_QUERYNEWPALETTE()
     ON_WM_ACTIVATE()
     ON_WM_PAINT()
@@ -283,6 +288,28 @@ void CEditorWnd::UpdateClipInfo() {
     if (m_wndClipInfo.m_hWnd == 0) {
         return;
     }
+    CFilmStrip* pStrip = m_pActiveStrip ? m_pActiveStrip : &m_wndLibrary;
+    const CMovie* pClip = pStrip->GetSelectedClip();
+    const std::string path = pClip && pClip->m_lpszPath ? pClip->m_lpszPath : "";
+    // The strips notify at every drawing: only a change of what the line describes
+    // rewrites it.
+    if (path == m_strInfoPath && m_wndLibrary.m_nTop == m_nInfoTop &&
+        m_wndLibrary.GetCount() == m_nInfoCount) {
+        return;
+    }
+    m_strInfoPath = path;
+    m_nInfoTop = m_wndLibrary.m_nTop;
+    m_nInfoCount = m_wndLibrary.GetCount();
+    // The page and the name at once; the playing time and the size once the selection
+    // rests, so that paging and held arrow keys open no clip file on their way.
+    WriteClipInfo(FALSE);
+    KillTimer(kClipInfoTimer);
+    if (!path.empty()) {
+        SetTimer(kClipInfoTimer, kClipInfoDelayMs, nullptr);
+    }
+}
+
+void CEditorWnd::WriteClipInfo(BOOL bDetails) {
     std::string text;
     const int nPage = m_wndLibrary.GetPageSize();
     const int nCount = m_wndLibrary.GetCount();
@@ -294,7 +321,7 @@ void CEditorWnd::UpdateClipInfo() {
     if (CMovie* pClip = pStrip->GetSelectedClip(); pClip && pClip->m_lpszPath) {
         text += text.empty() ? "" : "   \xB7   ";
         text += pClip->GetDisplayName();
-        if (const DWORD ms = mciGetClipLength(pClip->m_lpszPath); ms > 0) {
+        if (const DWORD ms = bDetails ? mciGetClipLength(pClip->m_lpszPath) : 0; ms > 0) {
             const DWORD s = (ms + 500) / 1000;
             char szTime[32];
             if (s >= 3600) {
@@ -305,7 +332,7 @@ void CEditorWnd::UpdateClipInfo() {
             text += std::string("   \xB7   ") + szTime;
         }
         DOSFINDDTA dta{};
-        if (DosFindFirst(nullptr, pClip->m_lpszPath, _A_NORMAL, &dta) == 0) {
+        if (bDetails && DosFindFirst(nullptr, pClip->m_lpszPath, _A_NORMAL, &dta) == 0) {
             char szSize[32];
             const double mb = dta.size / (1024.0 * 1024.0);
             if (dta.size == 0xFFFFFFFFu) {
@@ -319,10 +346,13 @@ void CEditorWnd::UpdateClipInfo() {
             text += std::string("   \xB7   ") + szSize;
         }
     }
-    char szOld[512] = "";
-    m_wndClipInfo.GetWindowText(szOld, sizeof szOld);
-    if (text != szOld) {
-        m_wndClipInfo.SetWindowText(text.c_str());
+    m_wndClipInfo.SetWindowText(text.c_str());
+}
+
+void CEditorWnd::OnTimer(UINT nIDEvent) {
+    if (nIDEvent == kClipInfoTimer) {
+        KillTimer(kClipInfoTimer);
+        WriteClipInfo(TRUE);
     }
 }
 

@@ -6,6 +6,8 @@
 // Cancel writes nothing.
 #pragma once
 
+#include <string>
+
 #include "controls/DibButton.h"
 #include "editor/DropButton.h"
 #include "editor/LibraryStrip.h"
@@ -39,7 +41,8 @@ public:
     void UpdatePageButtons();
     // Enables each reel arrow when the film can move that way.
     void UpdateReelArrows();
-    // Rewrites the line of m_wndClipInfo for the active strip's selection.
+    // Rewrites the line of m_wndClipInfo when the active strip's selection or the page
+    // changed: at once without the clip's playing time and size, which a timer adds.
     void UpdateClipInfo();
 
     CLibraryStrip m_wndLibrary;
@@ -65,6 +68,9 @@ public:
     // the selected clip's name, playing time and size.
     CStatic m_wndClipInfo;
     CFont m_fontClipInfo;
+    std::string m_strInfoPath; // what the line describes: the clip, the page, the count
+    INT m_nInfoTop = -1;
+    int m_nInfoCount = -1;
     CFilmStrip* m_pActiveStrip = nullptr;
     INT m_nLayoutGap = 0;
 
@@ -94,6 +100,7 @@ protected:
     void OnReelChanged();
     void OnStripSelChange();
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor); // the description line on gray
+    void OnTimer(UINT nIDEvent); // the selected clip's playing time and size
     LRESULT OnSetMoviePath(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetReelPath(WPARAM wParam, LPARAM lParam);
     // Files and folders dropped from a file manager: a folder becomes a video folder, a
@@ -108,6 +115,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The description line, with or without the clip's playing time and size.
+    void WriteClipInfo(BOOL bDetails);
     // One dropped item (host path); TRUE when the library gained a folder.
     BOOL DropItem(LPCSTR lpszHostPath, CPoint ptScreen, CString& strRefused);
     // Creates the child controls and places them (the layout's steps after the buttons).
