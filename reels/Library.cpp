@@ -105,6 +105,9 @@ std::string clip_name(const CMovie& movie) {
 // once.
 // The same goes for a CD-ROM path that names the movie directory itself.
 void LeaveOutNamesOf(const CMovieList& movieClips, CMovieList& cdromClips) {
+    if (cdromClips.IsEmpty()) {
+        return; // nothing to leave out: no long name of the movie folder is looked up
+    }
     std::unordered_set<std::string> names;
     for (POSITION pos = movieClips.GetHeadPosition(); pos != nullptr;) {
         names.insert(clip_name(*movieClips.GetMovieAt(pos)));
