@@ -66,9 +66,21 @@ std::string CachedPicturePath(LPCSTR lpszClip) {
     char name[9];
     wsprintf(name, "%08lX", static_cast<DWORD>(hash));
     const std::string folder = std::string(1, szWindows[0]) + ":\\VANTLE\\PICTURES";
-    CreateDirectory((std::string(1, szWindows[0]) + ":\\VANTLE").c_str(), nullptr);
-    CreateDirectory(folder.c_str(), nullptr);
     return MakePath("", folder, name, ".bmp");
+}
+
+// Makes the folder of a picture path and the one above it where they are missing.
+void MakePictureFolder(const std::string& picture) {
+    const PathParts parts = SplitPath(picture);
+    std::string folder = parts.drive + parts.dir;
+    while (!folder.empty() && folder.back() == '\\') {
+        folder.pop_back();
+    }
+    const size_t up = folder.rfind('\\');
+    if (up != std::string::npos) {
+        CreateDirectory(folder.substr(0, up).c_str(), nullptr);
+    }
+    CreateDirectory(folder.c_str(), nullptr);
 }
 
 } // namespace
@@ -132,6 +144,9 @@ void CMovie::DrawPicture(HDC hdc, int x, int y) {
         // made from the clip, in the background: the window is repainted when it is
         // written.
         if (picture.size() <= kMaxPathChars && (onVideoFolder || InMovieFolder(parts))) {
+            if (onVideoFolder) {
+                MakePictureFolder(picture); // made once a picture is asked for
+            }
             mciMakeClipPicture(m_lpszPath, picture.c_str(), kPictureWidth, kPictureHeight,
                                WindowFromDC(hdc));
         }
@@ -140,12 +155,7 @@ void CMovie::DrawPicture(HDC hdc, int x, int y) {
             static_cast<INT>(y + kPictureHeight)};
     FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     // The clip's long name where it has one, not the short alias the list holds.
-    std::string name = parts.fname + parts.ext;
-    char szLong[2 * kMaxPathChars];
-    const DWORD n = m_lpszPath ? GetLongPathName(m_lpszPath, szLong, sizeof szLong) : 0;
-    if (n > 0 && n < sizeof szLong) {
-        name = std::strrchr(szLong, '\\') ? std::strrchr(szLong, '\\') + 1 : szLong;
-    }
+    const std::string name = m_lpszPath ? GetDisplayName() : parts.fname + parts.ext;
     // The name inside the box, centred and wrapped, and the box framed: a name at the
     // box's top edge would read as the caption of the picture above it.
     FrameRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
