@@ -18,19 +18,25 @@ struct DropHeader {
     WORD count;
 };
 
-// The idx-th path of a drop, or null.
-const char* path_at(HDROP hDrop, UINT idx, WORD* count) {
+// The number of items of a drop, and the idx-th path (copied while the block is locked);
+// false when there is no such item.
+bool path_at(HDROP hDrop, UINT idx, WORD* count, std::string* path) {
     const auto* h = static_cast<const DropHeader*>(GlobalLock(hDrop));
     if (h == nullptr) {
-        return nullptr;
+        *count = 0;
+        return false;
     }
     *count = h->count;
     const char* p = reinterpret_cast<const char*>(h + 1);
     for (UINT i = 0; i < idx && i < h->count; ++i) {
         p += std::strlen(p) + 1;
     }
+    const bool found = idx < h->count;
+    if (found) {
+        *path = p;
+    }
     GlobalUnlock(hDrop);
-    return idx < h->count ? p : nullptr;
+    return found;
 }
 
 UINT copy_out(const std::string& s, LPSTR out, UINT cch) {
@@ -74,12 +80,13 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
 
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
     WORD count = 0;
-    const char* path = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count);
+    std::string path;
+    const bool found = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count, &path);
     if (iFile == 0xFFFF) {
         return count;
     }
     char dos[260] = "";
-    if (path == nullptr || GetDosPathOfHostPath(path, dos, sizeof dos) == 0) {
+    if (!found || GetDosPathOfHostPath(path.c_str(), dos, sizeof dos) == 0) {
         if (lpszFile != nullptr && cch > 0) {
             lpszFile[0] = '\0';
         }
@@ -90,11 +97,12 @@ UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
 
 UINT DragQueryHostFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
     WORD count = 0;
-    const char* path = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count);
+    std::string path;
+    const bool found = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count, &path);
     if (iFile == 0xFFFF) {
         return count;
     }
-    return path == nullptr ? 0 : user::detail::copy_out(path, lpszFile, cch);
+    return found ? user::detail::copy_out(path, lpszFile, cch) : 0;
 }
 
 BOOL DragQueryPoint(HDROP hDrop, POINT* lppt) {
