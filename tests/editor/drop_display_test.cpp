@@ -10,6 +10,7 @@
 
 #include "editor_fixture.h"
 #include "process.h"
+#include "trace.h"
 #include "xdnd.h" // last: Xlib's macros
 
 using namespace std::chrono_literals;
@@ -46,17 +47,20 @@ TEST(EditorDrop, AFolderAndAClipFromAFileManagerAreAdded) {
     fs::create_directories(clip.parent_path());
     fs::copy_file(saver_test::ClipFolder() / "BLUE.AVI", clip);
 
-    // The editor on the display; its script presses OK once the drops are done.
-    const std::string events = s.dir.file("events.txt", "wait 12000\nclick 55 398\nwait 5000\n");
-    vtest::Child editor(
-        {VANTLE_EXE, "--data", s.data().string(), "--windowed", "--events", events, "--", "/c"});
-    Display* dpy = XOpenDisplay(nullptr);
+    // The editor on the display. Its script presses OK long after the drops are due, so
+    // that a slow start-up still leaves them in time; the drops wait for the editor.
+    const std::string events = s.dir.file("events.txt", "wait 20000\nclick 55 398\nwait 5000\n");
+    const std::string trace = (s.dir.path / "trace.jsonl").string();
+    vtest::Child editor({VANTLE_EXE, "--data", s.data().string(), "--windowed", "--events", events,
+                         "--trace", trace, "--", "/c"});
+    vtest::DragSource source;
+    Display* dpy = source.display();
     ASSERT_NE(dpy, nullptr);
-    vtest::DragSource source(dpy);
     Window window = 0;
     int left = 0, top = 0;
     ASSERT_TRUE(FindEditor(dpy, source, &window, &left, &top)) << "the editor takes drops";
-    std::this_thread::sleep_for(6s); // past the start-up picture
+    ASSERT_TRUE(vtest::wait_for_trace(trace, "\"title\":\"Vantle Screen Saver Editor\""))
+        << "the editor opens after its start-up picture";
 
     // The folder onto the library, the clip onto the reel (window = screen at scale 1).
     auto drop = [&](int x, int y, const fs::path& path) {
@@ -67,8 +71,7 @@ TEST(EditorDrop, AFolderAndAClipFromAFileManagerAreAdded) {
     EXPECT_TRUE(drop(300, 150, folder));
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(drop(14 + 300, 31 + kClientTop + 260, clip));
-    EXPECT_EQ(editor.wait_exit(20s), 0);
-    XCloseDisplay(dpy);
+    EXPECT_EQ(editor.wait_exit(40s), 0);
 
     const std::string ini = s.read(s.data() / "videos.ini");
     EXPECT_NE(ini.find(folder.string()), std::string::npos) << ini;

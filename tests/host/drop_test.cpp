@@ -35,7 +35,8 @@ std::string wait_line(const std::string& file, const std::string& start) {
 TEST(Drop, AFileDroppedByAFileManagerArrivesAtThePointer) {
     if (!getenv("DISPLAY") || !*getenv("DISPLAY"))
         GTEST_SKIP() << "no DISPLAY (run under Xvfb to test the display)";
-    Display* dpy = XOpenDisplay(nullptr);
+    vtest::DragSource source;
+    Display* dpy = source.display();
     ASSERT_NE(dpy, nullptr);
     const int width = DisplayWidth(dpy, DefaultScreen(dpy));
     const int height = DisplayHeight(dpy, DefaultScreen(dpy));
@@ -49,7 +50,6 @@ TEST(Drop, AFileDroppedByAFileManagerArrivesAtThePointer) {
                         std::to_string(width) + "x" + std::to_string(height), "--", "echo"},
                        o);
 
-    vtest::DragSource source(dpy);
     Window target = 0;
     for (auto until = std::chrono::steady_clock::now() + 10s;
          target == 0 && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms))
@@ -64,7 +64,6 @@ TEST(Drop, AFileDroppedByAFileManagerArrivesAtThePointer) {
     const std::string line = wait_line(out, " drop ");
     EXPECT_NE(line.find(" drop 120 90 " + path), std::string::npos) << line;
     probe.stop(SIGTERM);
-    XCloseDisplay(dpy);
 }
 
 } // namespace

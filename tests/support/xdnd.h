@@ -32,10 +32,14 @@ inline std::string file_uri(const std::string& path) {
 }
 
 // A drag source: owns the drag selection, speaks the protocol's client messages to the
-// window under a point, and hands over a text/uri-list when asked.
+// window under a point, and hands over a text/uri-list when asked. It holds its own
+// connection to the display, so its window is never destroyed on a closed one; test
+// code reaches that connection through display().
 class DragSource {
 public:
-    explicit DragSource(Display* dpy) : dpy_(dpy) {
+    DragSource() : dpy_(XOpenDisplay(nullptr)) {
+        if (!dpy_)
+            return;
         source_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
         XSelectInput(dpy_, source_, PropertyChangeMask);
         for (const char* name :
@@ -43,7 +47,17 @@ public:
               "XdndLeave", "XdndSelection", "XdndActionCopy", "text/uri-list"})
             atoms_[name] = XInternAtom(dpy_, name, False);
     }
-    ~DragSource() { XDestroyWindow(dpy_, source_); }
+    ~DragSource() {
+        if (dpy_) {
+            XDestroyWindow(dpy_, source_);
+            XCloseDisplay(dpy_);
+        }
+    }
+    DragSource(const DragSource&) = delete;
+    DragSource& operator=(const DragSource&) = delete;
+
+    // The connection, or null when the display could not be opened.
+    Display* display() const { return dpy_; }
 
     // The top-level window at a root point that says it takes drops, or 0.
     Window target_at(int x, int y) {
