@@ -634,7 +634,7 @@ TEST(EditorDisplay, ConfigurationModeIsADesktopWindowWithItsBoxesInside) {
         << saver_test::ReelBytes({"C:\\VANTLE\\MOVIES\\GONE.AVI"});
     const std::string trace = (s.dir.path / "trace.jsonl").string();
     const std::string events =
-        s.dir.file("events.txt", "wait 7000\nkey INSERT\nwait 2000\nkey RETURN\nwait 60000\n");
+        s.dir.file("events.txt", "wait 9000\nkey INSERT\nwait 6000\nkey RETURN\nwait 60000\n");
     vtest::Child editor({VANTLE_EXE, "--data", s.data().string(), "--trace", trace, "--events",
                          events, "--", "/c"});
     unsetenv("VANTLE_SAMPLEDISC");
@@ -664,8 +664,13 @@ TEST(EditorDisplay, ConfigurationModeIsADesktopWindowWithItsBoxesInside) {
         return host_test::read_png(path, image) && image->width == 1920;
     };
     host_test::Image before, box;
+    // The box opens at 9 s and is answered at 15 s: the editor is taken before it, and
+    // the box once the trace says it shows.
+    const std::string box_shown = "\"title\":\"Warning\"";
     ASSERT_TRUE(grab("editor.png", &before));
-    std::this_thread::sleep_for(3500ms); // the box opens at 7 s
+    ASSERT_EQ(vtest::trace_count(trace, box_shown), 0) << "the editor was taken before the box";
+    ASSERT_TRUE(vtest::wait_for_trace(trace, box_shown)) << s.read(trace);
+    std::this_thread::sleep_for(700ms); // on the display
     ASSERT_TRUE(grab("editor-box.png", &box));
     size_t changed = 0, outside = 0, desktop = 0, corner = 0;
     for (int py = 0; py < 1080; ++py)
@@ -685,7 +690,7 @@ TEST(EditorDisplay, ConfigurationModeIsADesktopWindowWithItsBoxesInside) {
     EXPECT_EQ(outside, 0u) << "and only inside the window";
     EXPECT_EQ(desktop, corner) << "the desktop stays visible around the window";
 
-    std::this_thread::sleep_for(1000ms); // the box is answered at 9 s
+    ASSERT_TRUE(vtest::wait_for_trace(trace, "\"ev\":\"msgbox\""));
     capture("DISPLAY=" + x.name() + " wmctrl -c 'Vantle Screen Saver Editor'");
     EXPECT_EQ(editor.wait_exit(10s), 0) << "closing the window ends the editor";
     EXPECT_NE(s.read(trace).find("\"ev\":\"msgbox\",\"caption\":\"Warning\""), std::string::npos)
