@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Vantle and runs every test: the normal build (with the
 # display tests under a virtual X server), the desktop tests (the real screen-saver
-# daemon and locker), the Wayland tests (a headless compositor), the ASan/UBSan build, a short fuzz run, and the Debian
-# package (built without its tests, checked by lintian, installed with apt, run, removed).
+# daemon and locker), the Wayland tests (a headless compositor), the ASan/UBSan build, a
+# short fuzz run, and the Debian package (built without its tests, checked by lintian,
+# installed with apt, run, removed).
 #
 # Each stage is one block below. A stage fails the run when it fails, and also when it
 # ran no test at all: a build folder configured earlier by other means (run.sh turns the
