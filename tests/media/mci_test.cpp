@@ -442,6 +442,25 @@ TEST_F(MediaTest, ReelMagicFullScreenInTheParentAndLoadsIntoAnOpenDevice) {
               DWORD(MCIERR_UNSUPPORTED_FUNCTION));
 }
 
+// ---- A clip's length without a device -------------------------------------------------------
+
+TEST_F(MediaTest, ClipLengthIsReadFromTheFileAndOnlyInsideTheDrive) {
+    EXPECT_NEAR(static_cast<double>(mciGetClipLength("D:\\RED.AVI")), 2000.0, 100.0);
+    EXPECT_EQ(mciGetClipLength("D:\\RED.AVI"), mciGetClipLength("D:\\RED.AVI")) << "cached";
+    for (const char* none : {"D:\\JUNK.AVI", "D:\\EMPTY.AVI", "D:\\GONE.AVI", "D:\\", ""})
+        EXPECT_EQ(mciGetClipLength(none), 0u) << none;
+    EXPECT_EQ(mciGetClipLength(nullptr), 0u);
+
+    // A link on the drive that leads out of it is no clip of the drive.
+    const std::filesystem::path outside = data_ / "outside.avi";
+    std::filesystem::copy_file(clips_dir() / "RED.AVI", outside);
+    const std::filesystem::path link = clips_dir() / "OUTLINK.AVI";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(outside, link);
+    EXPECT_EQ(mciGetClipLength("D:\\OUTLINK.AVI"), 0u);
+    std::filesystem::remove(link);
+}
+
 // ---- Damaged files ------------------------------------------------------------------------------
 
 TEST_F(MediaTest, DamagedFilesFailToOpenOrEndEarly) {
