@@ -53,7 +53,8 @@ void set_temp(HFILE hf, const std::string& temp) {
     g_unnamed[hf] = temp;
 }
 
-// Takes the file out of the table and closes it (its temporary name is the caller's).
+// Takes the named file out of the table and closes it, with what its replacement kept
+// open (its temporary name, if it had one, is gone already).
 void close_unnamed(HFILE hf) {
     {
         std::lock_guard lock(g_mutex);
@@ -61,7 +62,7 @@ void close_unnamed(HFILE hf) {
     }
     const int fd = release_descriptor(hf);
     if (fd >= 0) {
-        ::close(fd);
+        end_replacement(fd);
     }
 }
 

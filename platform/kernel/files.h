@@ -33,6 +33,9 @@ bool commit_replacement(int fd, const std::string& temp, const std::string& targ
                         TempStyle style);
 // Drops a replacement that is not to be completed. Closes fd.
 void abandon_replacement(int fd, const std::string& temp);
+// Ends a replacement that its caller gave a name in its own way (a link that never
+// replaces, a swap): closes fd and what was kept open for it.
+void end_replacement(int fd);
 // Puts a host descriptor in the HFILE table under the DOS path `dos`; HFILE_ERROR when
 // the table is full (fd stays open).
 HFILE adopt_descriptor(int fd, const std::string& dos);

@@ -195,6 +195,14 @@ bool commit_replacement(int fd, const std::string& temp, const std::string& targ
     return true;
 }
 
+void end_replacement(int fd) {
+    const Pending p = take_pending(fd);
+    if (p.dir >= 0) {
+        ::close(p.dir);
+    }
+    ::close(fd);
+}
+
 void abandon_replacement(int fd, const std::string& temp) {
     Pending p = take_pending(fd);
     if (!temp.empty()) {

@@ -18,6 +18,14 @@ std::vector<std::string> Names(const std::string& dir) {
     return out;
 }
 
+// The process's open descriptors.
+size_t Descriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
 HFILE Unnamed(const std::string& bytes, kernel::FileStamp* stamp) {
     const HFILE hf = kernel::create_unnamed("C:\\MOVIES\\NEW.AVI");
     EXPECT_NE(hf, HFILE_ERROR);
@@ -69,4 +77,21 @@ TEST_F(CopyFileTest, ANewFileTakesOnlyAFreeNameAndSwapsOnlyWithTheStampedFile) {
     EXPECT_EQ(Names(c("MOVIES")), (std::vector<std::string>{"NEW.AVI", "surfing in hawaii.avi"}));
     EXPECT_EQ(kernel::short_dos_path("C:\\MOVIES\\surfing in hawaii.avi"),
               "C:\\MOVIES\\SURFIN~1.AVI");
+}
+
+TEST_F(CopyFileTest, CopiesLeaveNoDescriptorOpen) {
+    boot();
+    write(c("MOVIES/surfing in hawaii.avi"), "the user's");
+    kernel::FileStamp stamp;
+    ASSERT_EQ(kernel::publish_unnamed(Unnamed("first", &stamp), "C:\\MOVIES\\FIRST.AVI"),
+              kernel::Publish::Done);
+    const size_t before = Descriptors();
+    for (const char* name : {"C:\\MOVIES\\A.AVI", "C:\\MOVIES\\B.AVI", "C:\\MOVIES\\C.AVI"})
+        EXPECT_EQ(kernel::publish_unnamed(Unnamed("a copy", &stamp), name), kernel::Publish::Done);
+    EXPECT_EQ(kernel::replace_stamped(Unnamed("again", &stamp), "C:\\MOVIES\\A.AVI",
+                                      *kernel::file_stamp("C:\\MOVIES\\A.AVI")),
+              kernel::Publish::Done);
+    kernel::discard_unnamed(Unnamed("dropped", &stamp));
+    EXPECT_EQ(Descriptors(), before);
+    EXPECT_EQ(read(c("MOVIES/A.AVI")), "again");
 }
