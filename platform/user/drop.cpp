@@ -78,31 +78,39 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
                   fAccept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~WS_EX_ACCEPTFILES));
 }
 
-UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+namespace {
+
+// The count of a drop's items (iFile 0xFFFF), or its iFile-th path copied out, as the
+// DOS path that names it or as the host path; 0 (and an empty out) when there is none.
+UINT query_file(HDROP hDrop, UINT iFile, bool dos, LPSTR out, UINT cch) {
     WORD count = 0;
     std::string path;
-    const bool found = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count, &path);
+    bool found = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count, &path);
     if (iFile == 0xFFFF) {
         return count;
     }
-    char dos[260] = "";
-    if (!found || GetDosPathOfHostPath(path.c_str(), dos, sizeof dos) == 0) {
-        if (lpszFile != nullptr && cch > 0) {
-            lpszFile[0] = '\0';
+    char dos_path[260] = "";
+    if (found && dos) {
+        found = GetDosPathOfHostPath(path.c_str(), dos_path, sizeof dos_path) != 0;
+        path = dos_path;
+    }
+    if (!found) {
+        if (out != nullptr && cch > 0) {
+            out[0] = '\0';
         }
         return 0;
     }
-    return user::detail::copy_out(dos, lpszFile, cch);
+    return user::detail::copy_out(path, out, cch);
+}
+
+} // namespace
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+    return query_file(hDrop, iFile, true, lpszFile, cch);
 }
 
 UINT DragQueryHostFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
-    WORD count = 0;
-    std::string path;
-    const bool found = user::detail::path_at(hDrop, iFile == 0xFFFF ? 0 : iFile, &count, &path);
-    if (iFile == 0xFFFF) {
-        return count;
-    }
-    return found ? user::detail::copy_out(path, lpszFile, cch) : 0;
+    return query_file(hDrop, iFile, false, lpszFile, cch);
 }
 
 BOOL DragQueryPoint(HDROP hDrop, POINT* lppt) {
