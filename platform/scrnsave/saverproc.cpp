@@ -24,12 +24,6 @@ struct SaverState {
 SaverState g_saver;
 bool g_unprotected = false; // the grabs could not be had: no password is asked
 
-bool password_protects() {
-    return !scrnsave::hack_mode() && !g_unprotected &&
-           GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile) &&
-           scrnsave::password_is_set();
-}
-
 // Posted to the saver window when the next clip is asked for (SIGUSR1).
 UINT next_clip_message() {
     static const UINT msg = RegisterWindowMessage("ScreenSaverNextClip");
@@ -81,18 +75,19 @@ void catch_signals() {
 }
 
 bool asks_password() {
-    return password_protects(); // a hack's daemon asks itself; no flag or hash: nothing to ask
+    return !hack_mode() && !g_unprotected &&
+           GetPrivateProfileInt(szAppName, szIsPassword, 0, szIniFile) && password_is_set();
 }
 
 void hold_saver_input() {
-    if (password_protects() && !host::hold_input())
+    if (asks_password() && !host::hold_input())
         g_unprotected = true;
 }
 
 bool verify_password(HWND hWnd) {
     // A hack's daemon or locker asks itself; without a flag, a stored password, or the
     // grabs, there is nothing to ask for.
-    if (!password_protects())
+    if (!asks_password())
         return true;
     ensure_dialog_class("EnterPasswordClass", CS_SAVEBITS);
     ensure_dialog_class("InvalidPasswordClass", CS_SAVEBITS);
