@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace vtest {
@@ -29,10 +28,7 @@ int trace_count(const std::string& path, const std::string& text) {
 bool wait_for_trace(const std::string& path, const std::string& text,
                     std::chrono::milliseconds limit) {
     for (auto until = std::chrono::steady_clock::now() + limit;;) {
-        std::ifstream in(path);
-        const std::string all((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-        if (all.find(text) != std::string::npos)
+        if (trace_count(path, text) > 0)
             return true;
         if (std::chrono::steady_clock::now() >= until)
             return false;
