@@ -600,6 +600,14 @@ void post_key(InputKind kind, uint16_t v, uint16_t scan, bool extended, uint8_t 
     post_event(e);
 }
 
+void release_held_keys() {
+    for (uint16_t v = 1; v < 256; ++v) {
+        if (v == vk::LBUTTON || v == vk::RBUTTON || v == vk::MBUTTON || !key_down(v))
+            continue;
+        post_key(InputKind::KeyUp, v, vk::scan_code(v), vk::extended(v), 0);
+    }
+}
+
 // ---- Start and exit -----------------------------------------------------------------
 
 const Options& options() {

@@ -106,6 +106,9 @@ void post_wheel(int notches);
 // first.
 void post_drop(int x, int y, const std::string& path);
 void post_key(InputKind kind, uint16_t vk, uint16_t scan, bool extended, uint8_t ch);
+// Key releases for every key still held (not the mouse buttons): a window that lost the
+// keyboard never hears of the keys let go elsewhere.
+void release_held_keys();
 void post_event(const InputEvent& e);
 // The most recently queued event if it is still queued, else null (the SDL backend
 // fills in the character of a key from the text-input event that follows it).

@@ -1006,11 +1006,7 @@ void WaylandDisplay::post_key_down(uint32_t code) {
 void WaylandDisplay::keyboard_leave() {
     repeat_code_ = 0;
     // The releases of keys held when the keyboard went elsewhere never reach us.
-    for (uint16_t v = 1; v < 256; ++v) {
-        if (v == vk::LBUTTON || v == vk::RBUTTON || v == vk::MBUTTON || !key_down(v))
-            continue;
-        post_key(InputKind::KeyUp, v, vk::scan_code(v), vk::extended(v), 0);
-    }
+    release_held_keys();
 }
 
 // ---- Cursor -----------------------------------------------------------------------------
