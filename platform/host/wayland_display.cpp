@@ -198,6 +198,9 @@ private:
     void remove_surface(Surface* s);
     Output* find_output(const std::string& name);
     Buffer* free_buffer(Surface* s);
+    // Gives *b pixels of w x h in shared memory and the compositor's buffer over them.
+    // False when no memory could be had.
+    bool make_shm_buffer(Buffer* b, int w, int h, uint32_t format);
     void draw_main(const std::vector<Rect>& dirty);
     void draw_black(Surface* s);
     void refit(Surface* s);
@@ -676,27 +679,32 @@ Buffer* WaylandDisplay::free_buffer(Surface* s) {
     if (s->buffers.size() >= kMaxBuffers)
         return nullptr;
     Buffer& b = s->buffers.emplace_back();
-    b.w = s->buffer_w;
-    b.h = s->buffer_h;
-    b.bytes = static_cast<size_t>(b.w) * b.h * 4;
-    int fd = shm_file(b.bytes);
-    if (fd < 0) {
+    if (!make_shm_buffer(&b, s->buffer_w, s->buffer_h, WL_SHM_FORMAT_XRGB8888)) {
         s->buffers.pop_back();
         return nullptr;
     }
-    void* p = mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        ::close(fd);
-        s->buffers.pop_back();
-        return nullptr;
-    }
-    b.pixels = static_cast<uint32_t*>(p);
-    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(b.bytes));
-    b.wl = wl_shm_pool_create_buffer(pool, 0, b.w, b.h, b.w * 4, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    ::close(fd);
     wl_buffer_add_listener(b.wl, &kBuffer, &b);
     return &b;
+}
+
+bool WaylandDisplay::make_shm_buffer(Buffer* b, int w, int h, uint32_t format) {
+    b->w = w;
+    b->h = h;
+    b->bytes = static_cast<size_t>(w) * h * 4;
+    int fd = shm_file(b->bytes);
+    if (fd < 0)
+        return false;
+    void* p = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    b->pixels = static_cast<uint32_t*>(p);
+    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(b->bytes));
+    b->wl = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, format);
+    wl_shm_pool_destroy(pool);
+    ::close(fd);
+    return true;
 }
 
 void WaylandDisplay::draw_black(Surface* s) {
@@ -1047,18 +1055,8 @@ void WaylandDisplay::show_cursor() {
     const int step = lk * scale;     // buffer pixels per cursor pixel
     if (!c.buffer || c.step != step || c.scale != scale) {
         auto b = std::make_unique<Buffer>();
-        b->w = c.w * step;
-        b->h = c.h * step;
-        b->bytes = static_cast<size_t>(b->w) * b->h * 4;
-        int fd = shm_file(b->bytes);
-        if (fd < 0)
+        if (!make_shm_buffer(b.get(), c.w * step, c.h * step, WL_SHM_FORMAT_ARGB8888))
             return;
-        void* p = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (p == MAP_FAILED) {
-            ::close(fd);
-            return;
-        }
-        b->pixels = static_cast<uint32_t*>(p);
         for (int y = 0; y < b->h; ++y)
             for (int x = 0; x < b->w; ++x) {
                 uint32_t px = c.argb[(y / step) * c.w + x / step];
@@ -1067,10 +1065,6 @@ void WaylandDisplay::show_cursor() {
                 b->pixels[y * b->w + x] = (a << 24) | (pm((px >> 16) & 0xFF) << 16) |
                                           (pm((px >> 8) & 0xFF) << 8) | pm(px & 0xFF);
             }
-        wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(b->bytes));
-        b->wl = wl_shm_pool_create_buffer(pool, 0, b->w, b->h, b->w * 4, WL_SHM_FORMAT_ARGB8888);
-        wl_shm_pool_destroy(pool);
-        ::close(fd);
         if (cursor_surface_) // the old buffer may be attached: the surface goes with it
             wl_surface_destroy(cursor_surface_);
         cursor_surface_ = nullptr;
