@@ -253,6 +253,17 @@ private:
     uint32_t shown_serial_ = 0;
     wl_surface* cursor_surface_ = nullptr;
 
+    // A position on one of the surfaces in screen pixels; false when `surface` is none
+    // of ours or not configured yet.
+    bool at_screen(wl_surface* surface, wl_fixed_t fx, wl_fixed_t fy, int* x, int* y) const;
+    bool surface_to_screen(const Surface& s, wl_fixed_t fx, wl_fixed_t fy, int* x, int* y) const;
+
+    // The program's key for an input code: the layout's keysym at level 0, and Num Lock.
+    WaylandKey map_code(uint32_t code) const;
+    // Whether a modifier is in effect (with a keymap's state).
+    bool mod_active(const char* name) const {
+        return xkb_state_mod_name_is_active(xkb_state_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    }
     // The compositor leaves key repeat to its clients: the key held, when it repeats next.
     void post_key_down(uint32_t code);
     int repeat_rate_ = 25, repeat_delay_ = 600; // per second; ms
@@ -835,10 +846,10 @@ void WaylandDisplay::seat_capabilities(uint32_t caps) {
     }
 }
 
-// A position on one of the surfaces, in screen pixels: through the view on the main
-// surface, at the same fraction of the screen on a black one (input anywhere counts).
-static bool surface_to_screen(const Surface& s, const View& fallback, wl_fixed_t fx, wl_fixed_t fy,
-                              int* x, int* y) {
+// Through the view on the main surface, at the same fraction of the screen on a black
+// one (input anywhere counts).
+bool WaylandDisplay::surface_to_screen(const Surface& s, wl_fixed_t fx, wl_fixed_t fy, int* x,
+                                       int* y) const {
     double sx = wl_fixed_to_double(fx), sy = wl_fixed_to_double(fy);
     if (s.logical_w <= 0 || s.logical_h <= 0)
         return false;
@@ -848,26 +859,28 @@ static bool surface_to_screen(const Surface& s, const View& fallback, wl_fixed_t
         to_screen(s.view, ox, oy, x, y);
         return true;
     }
-    *x = static_cast<int>(sx / s.logical_w * (fallback.sw - 1));
-    *y = static_cast<int>(sy / s.logical_h * (fallback.sh - 1));
+    *x = static_cast<int>(sx / s.logical_w * (std::max(1, width_) - 1));
+    *y = static_cast<int>(sy / s.logical_h * (std::max(1, height_) - 1));
     return true;
+}
+
+bool WaylandDisplay::at_screen(wl_surface* surface, wl_fixed_t fx, wl_fixed_t fy, int* x,
+                               int* y) const {
+    for (const Surface& s : surfaces_)
+        if (s.wl == surface)
+            return surface_to_screen(s, fx, fy, x, y);
+    return false;
 }
 
 void WaylandDisplay::pointer_at(wl_surface* surface, wl_fixed_t fx, wl_fixed_t fy) {
     if (surface)
         pointer_surface_ = surface;
-    for (const Surface& s : surfaces_) {
-        if (s.wl != pointer_surface_)
-            continue;
-        View v = make_view(width_, height_, 1, 1);
-        int x = 0, y = 0;
-        if (surface_to_screen(s, v, fx, fy, &x, &y)) {
-            pointer_x_ = x;
-            pointer_y_ = y;
-            post_mouse(InputKind::MouseMove, MouseButton::Left, x, y);
-        }
+    int x = 0, y = 0;
+    if (!at_screen(pointer_surface_, fx, fy, &x, &y))
         return;
-    }
+    pointer_x_ = x;
+    pointer_y_ = y;
+    post_mouse(InputKind::MouseMove, MouseButton::Left, x, y);
 }
 
 void WaylandDisplay::pointer_enter(uint32_t serial, wl_surface* surface, wl_fixed_t fx,
@@ -895,18 +908,12 @@ void WaylandDisplay::pointer_button(uint32_t button, uint32_t state) {
 void WaylandDisplay::touch(wl_surface* surface, bool down, wl_fixed_t fx, wl_fixed_t fy) {
     if (surface)
         touch_surface_ = surface;
-    for (const Surface& s : surfaces_) {
-        if (s.wl != touch_surface_)
-            continue;
-        View v = make_view(width_, height_, 1, 1);
-        int x = 0, y = 0;
-        if (!surface_to_screen(s, v, fx, fy, &x, &y))
-            return;
-        pointer_x_ = x;
-        pointer_y_ = y;
-        post_mouse(down ? InputKind::ButtonDown : InputKind::MouseMove, MouseButton::Left, x, y);
+    int x = 0, y = 0;
+    if (!at_screen(touch_surface_, fx, fy, &x, &y))
         return;
-    }
+    pointer_x_ = x;
+    pointer_y_ = y;
+    post_mouse(down ? InputKind::ButtonDown : InputKind::MouseMove, MouseButton::Left, x, y);
 }
 
 void WaylandDisplay::touch_up() {
@@ -952,17 +959,7 @@ void WaylandDisplay::key(uint32_t code, uint32_t state) {
     if (!down) {
         if (code == repeat_code_)
             repeat_code_ = 0;
-        uint32_t plain = 0;
-        bool num = false;
-        if (keymap_ && xkb_state_) {
-            const xkb_keysym_t* syms = nullptr;
-            xkb_layout_index_t layout = xkb_state_key_get_layout(xkb_state_, code + 8);
-            if (xkb_keymap_key_get_syms_by_level(keymap_, code + 8, layout, 0, &syms) > 0)
-                plain = syms[0];
-            num = xkb_state_mod_name_is_active(xkb_state_, XKB_MOD_NAME_NUM,
-                                               XKB_STATE_MODS_EFFECTIVE) > 0;
-        }
-        WaylandKey k = wayland_key(code, plain, num);
+        WaylandKey k = map_code(code);
         if (k.vk)
             post_key(InputKind::KeyUp, k.vk, k.scan, k.extended, 0);
         return;
@@ -976,26 +973,31 @@ void WaylandDisplay::key(uint32_t code, uint32_t state) {
     }
 }
 
-void WaylandDisplay::post_key_down(uint32_t code) {
-    const xkb_keycode_t kc = code + 8;
+WaylandKey WaylandDisplay::map_code(uint32_t code) const {
     uint32_t plain = 0;
-    bool shift = false, ctrl = false, caps = false, num = false;
-    uint32_t text = 0;
+    bool num = false;
     if (keymap_ && xkb_state_) {
+        const xkb_keycode_t kc = code + 8;
         const xkb_keysym_t* syms = nullptr;
         xkb_layout_index_t layout = xkb_state_key_get_layout(xkb_state_, kc);
         if (xkb_keymap_key_get_syms_by_level(keymap_, kc, layout, 0, &syms) > 0)
             plain = syms[0];
-        auto active = [&](const char* mod) {
-            return xkb_state_mod_name_is_active(xkb_state_, mod, XKB_STATE_MODS_EFFECTIVE) > 0;
-        };
-        shift = active(XKB_MOD_NAME_SHIFT);
-        ctrl = active(XKB_MOD_NAME_CTRL);
-        caps = active(XKB_MOD_NAME_CAPS);
-        num = active(XKB_MOD_NAME_NUM);
+        num = mod_active(XKB_MOD_NAME_NUM);
+    }
+    return wayland_key(code, plain, num);
+}
+
+void WaylandDisplay::post_key_down(uint32_t code) {
+    const xkb_keycode_t kc = code + 8;
+    WaylandKey k = map_code(code);
+    bool shift = false, ctrl = false, caps = false;
+    uint32_t text = 0;
+    if (keymap_ && xkb_state_) {
+        shift = mod_active(XKB_MOD_NAME_SHIFT);
+        ctrl = mod_active(XKB_MOD_NAME_CTRL);
+        caps = mod_active(XKB_MOD_NAME_CAPS);
         text = xkb_state_key_get_utf32(xkb_state_, kc);
     }
-    WaylandKey k = wayland_key(code, plain, num);
     uint8_t ch = k.vk ? vk::char_for_key(k.vk, shift, ctrl, caps) : 0;
     // The layout's own character where it has one the code page holds.
     if (text >= 0x20 && text != 0x7F) {
