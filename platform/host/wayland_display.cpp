@@ -83,13 +83,11 @@ struct Output {
     std::string name;
     int scale = 1;
     int mode_w = 0, mode_h = 0;
-    bool done = false;
 };
 
 struct Surface {
     WaylandDisplay* display = nullptr;
     Output* output = nullptr; // null: wherever the compositor puts it (a window)
-    bool main = false;        // shows the screen; the others are black
     wl_surface* wl = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
     xdg_surface* xdg = nullptr;
@@ -155,7 +153,7 @@ public:
     }
     int make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) override;
     void set_cursor(int cursor_id) override;
-    bool framed() const override { return framed_; }
+    bool framed() const override { return kind_ == Kind::Window; }
     // The saver's overlay surfaces take the keyboard exclusively and lie over every
     // output, so no other client gets a key or the pointer while they are up: that is
     // the hold. Full-screen windows (no layer shell) take nothing the compositor would
@@ -164,7 +162,7 @@ public:
     bool composes_pictures() const override { return true; }
     bool hold_input() override { return kind_ == Kind::Saver && layer_shell_ != nullptr; }
     void set_title(const std::string& utf8) override {
-        if (framed_ && main_ && main_->toplevel)
+        if (framed() && main_ && main_->toplevel)
             xdg_toplevel_set_title(main_->toplevel, utf8.c_str());
     }
     void close() override;
@@ -209,9 +207,7 @@ private:
     [[noreturn]] void lost();
 
     Kind kind_ = Kind::Saver;
-    bool framed_ = false;
     std::string layer_name_;
-    std::string output_name_;
     int window_w_ = 0, window_h_ = 0; // a window's own size before the compositor's say
 
     wl_display* dpy_ = nullptr;
@@ -229,8 +225,8 @@ private:
 
     std::list<Output> outputs_;
     std::list<Surface> surfaces_;
-    Surface* main_ = nullptr;
-    bool started_ = false; // open() is done: new outputs get covers
+    Surface* main_ = nullptr; // shows the screen; the others are black
+    bool started_ = false;    // open() is done: new outputs get covers
 
     int width_ = 0, height_ = 0;
     bool redraw_ = true;        // the main surface is drawn whole at the next present
@@ -298,7 +294,6 @@ void on_output_mode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h
 }
 void on_output_done(void* data, wl_output*) {
     auto* out = static_cast<Output*>(data);
-    out->done = true;
     out->display->output_done(out);
 }
 void on_output_scale(void* data, wl_output*, int32_t factor) {
@@ -388,10 +383,9 @@ void on_pointer_axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 void on_pointer_frame(void*, wl_pointer*) {}
 void on_pointer_axis_source(void*, wl_pointer*, uint32_t) {}
 void on_pointer_axis_stop(void*, wl_pointer*, uint32_t, uint32_t) {}
-void on_pointer_axis_discrete(void* data, wl_pointer*, uint32_t axis, int32_t discrete) {
+void on_pointer_axis_discrete(void*, wl_pointer*, uint32_t axis, int32_t discrete) {
     if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL && discrete != 0)
         post_wheel(-discrete); // away from the user is negative on Wayland
-    (void)data;
 }
 const wl_pointer_listener kPointer = {
     on_pointer_enter,         on_pointer_leave, on_pointer_motion,      on_pointer_button,
@@ -521,7 +515,6 @@ Surface* WaylandDisplay::add_surface(Output* out, bool main) {
     Surface& s = surfaces_.emplace_back();
     s.display = this;
     s.output = out;
-    s.main = main;
     s.wl = wl_compositor_create_surface(compositor_);
     if (viewporter_)
         s.viewport = wp_viewporter_get_viewport(viewporter_, s.wl);
@@ -535,8 +528,6 @@ Surface* WaylandDisplay::add_surface(Output* out, bool main) {
             layer = ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND;
         else if (layer_name_ == "bottom")
             layer = ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
-        else if (layer_name_ == "top")
-            layer = ZWLR_LAYER_SHELL_V1_LAYER_TOP;
         s.layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, s.wl, out ? out->wl : nullptr,
                                                         layer, "vantle");
         zwlr_layer_surface_v1_add_listener(s.layer, &kLayer, &s);
@@ -589,9 +580,6 @@ void WaylandDisplay::remove_surface(Surface* s) {
         return; // the end comes from the compositor or the connection
     // The screen moves to the next output that is covered.
     main_ = &surfaces_.front();
-    main_->main = true;
-    for (Buffer& b : main_->buffers)
-        b.whole = true;
     refit(main_);
     redraw_ = true;
     present({});
@@ -631,7 +619,7 @@ void WaylandDisplay::configured(Surface* s, int w, int h) {
     s->logical_w = w;
     s->logical_h = h;
     refit(s);
-    if (s->main) {
+    if (s == main_) {
         redraw_ = true;
         if (started_)
             present({});
@@ -853,7 +841,7 @@ bool WaylandDisplay::surface_to_screen(const Surface& s, wl_fixed_t fx, wl_fixed
     double sx = wl_fixed_to_double(fx), sy = wl_fixed_to_double(fy);
     if (s.logical_w <= 0 || s.logical_h <= 0)
         return false;
-    if (s.main) {
+    if (&s == main_) {
         int ox = static_cast<int>(sx * s.buffer_w / s.logical_w);
         int oy = static_cast<int>(sy * s.buffer_h / s.logical_h);
         to_screen(s.view, ox, oy, x, y);
@@ -1137,12 +1125,10 @@ void WaylandDisplay::pump(uint32_t timeout_ms) {
 
 bool WaylandDisplay::open(const Options& o, std::string* error) {
     layer_name_ = o.layer;
-    output_name_ = o.output_name;
     if (!o.layer.empty())
         kind_ = Kind::Background;
     else if (o.windowed || o.desktop_window)
         kind_ = Kind::Window;
-    framed_ = kind_ == Kind::Window;
     dpy_ = wl_display_connect(nullptr);
     if (!dpy_) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
