@@ -614,6 +614,11 @@ const Options& options() {
     return g().options;
 }
 
+bool wayland_session(const Options& o) {
+    const char* session = std::getenv("WAYLAND_DISPLAY");
+    return o.window_system == "wayland" || (o.window_system.empty() && session && *session);
+}
+
 namespace {
 // The presenter for the session: a background surface and a Wayland session (or
 // --wayland) get the native Wayland one, unless X is asked for (--x11), SDL is told
@@ -623,9 +628,8 @@ std::unique_ptr<Display> open_display(const Options& o, std::string* error) {
         return open_wayland_display(o, error);
     if (o.hack)
         return open_foreign_window(o, error);
-    const char* session = std::getenv("WAYLAND_DISPLAY");
-    bool wayland = o.window_system == "wayland" || (o.window_system.empty() && session &&
-                                                    *session && !std::getenv("SDL_VIDEODRIVER"));
+    bool wayland =
+        wayland_session(o) && (o.window_system == "wayland" || !std::getenv("SDL_VIDEODRIVER"));
     if (!wayland || !(o.renderer.empty() || o.renderer == "wayland-shm"))
         return open_sdl_display(o, error);
     std::string why;

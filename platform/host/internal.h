@@ -83,6 +83,10 @@ public:
     virtual bool hold_input() { return false; }
 };
 
+// Whether the program runs in a Wayland session: --wayland, or WAYLAND_DISPLAY names one
+// and no window system was asked for.
+bool wayland_session(const Options& options);
+
 // Opens the SDL window for `options` (the screen size comes from --screen or the
 // display). On failure returns null with a one-line reason in *error.
 std::unique_ptr<Display> open_sdl_display(const Options& options, std::string* error);

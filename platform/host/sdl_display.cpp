@@ -544,9 +544,7 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
     // On a Wayland session its own driver comes first, unless X is asked for (--x11).
     if (!std::getenv("SDL_VIDEODRIVER")) {
         std::string drivers;
-        const char* session = std::getenv("WAYLAND_DISPLAY");
-        bool wayland_first =
-            o.window_system == "wayland" || (o.window_system.empty() && session && *session);
+        bool wayland_first = wayland_session(o);
         if (wayland_first)
             drivers += "wayland,";
         if (const char* d = std::getenv("DISPLAY"); d && *d)
