@@ -272,63 +272,6 @@ std::vector<Rect> pending_dirty() {
     return s.dirty;
 }
 
-// Draws a picture's current frame into the screen under it, leaving out the parts of
-// `keep` (what other drawing put there since) and what it does not show in, and records
-// that as presented work.
-void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
-    State& s = g();
-    if (!p.stale)
-        return;
-    p.stale = false;
-    const Rect& d = p.dest;
-    const int w = d.right - d.left, h = d.bottom - d.top;
-    std::vector<uint32_t> frame(static_cast<size_t>(w) * h);
-    if (!p.fill || !p.fill(frame.data(), w, h, w))
-        return;
-    std::vector<std::pair<int, int>> gaps; // the columns of one row that stay as they are
-    for (int y = d.top; y < d.bottom; ++y) {
-        gaps.clear();
-        if (!p.visible.empty()) {
-            std::vector<std::pair<int, int>> spans;
-            for (const Rect& v : p.visible)
-                if (y >= v.top && y < v.bottom)
-                    spans.emplace_back(v.left, v.right);
-            std::sort(spans.begin(), spans.end());
-            int x = d.left;
-            for (const auto& [left, right] : spans) {
-                if (left > x)
-                    gaps.emplace_back(x, left);
-                x = std::max(x, right);
-            }
-            if (x < d.right)
-                gaps.emplace_back(x, d.right);
-        }
-        for (const Rect& k : keep)
-            if (y >= k.top && y < k.bottom && k.left < d.right && k.right > d.left)
-                gaps.emplace_back(std::max(k.left, d.left), std::min(k.right, d.right));
-        std::sort(gaps.begin(), gaps.end());
-        uint32_t* row = s.screen.pixels + static_cast<size_t>(y) * s.screen.width;
-        const uint32_t* from = frame.data() + static_cast<size_t>(y - d.top) * w - d.left;
-        int x = d.left;
-        for (const auto& [gap_left, gap_right] : gaps) {
-            if (gap_left > x)
-                std::memcpy(row + x, from + x, static_cast<size_t>(gap_left - x) * 4);
-            x = std::max(x, gap_right);
-        }
-        if (x < d.right)
-            std::memcpy(row + x, from + x, static_cast<size_t>(d.right - x) * 4);
-    }
-    s.settled.push_back(d);
-}
-
-// Whether hold_presentation still holds; a hold whose time is up ends here.
-bool presentation_held() {
-    State& s = g();
-    if (s.holding && static_cast<int32_t>(now_ms() - s.hold_until) >= 0)
-        s.holding = false;
-    return s.holding;
-}
-
 // The parts of `from` that `r` leaves, appended to *out.
 void subtract(const Rect& from, const Rect& r, std::vector<Rect>* out) {
     if (!overlaps(from, r)) {
@@ -346,9 +289,8 @@ void subtract(const Rect& from, const Rect& r, std::vector<Rect>* out) {
         out->push_back({from.left, r.bottom, from.right, from.bottom});
 }
 
-// Takes what was drawn over a composed picture out of the parts it shows in. False when
-// nothing is left of it.
-bool cover_picture(State::ShownPicture& p, const std::vector<Rect>& drawn) {
+// The parts a picture shows in (its whole rectangle when none are named) less `drawn`.
+std::vector<Rect> uncovered_parts(const State::ShownPicture& p, const std::vector<Rect>& drawn) {
     std::vector<Rect> parts = p.visible.empty() ? std::vector<Rect>{p.dest} : p.visible, left;
     for (const Rect& r : drawn) {
         left.clear();
@@ -356,6 +298,45 @@ bool cover_picture(State::ShownPicture& p, const std::vector<Rect>& drawn) {
             subtract(part, r, &left);
         parts.swap(left);
     }
+    return parts;
+}
+
+// Draws a picture's current frame into the screen under it, leaving out the parts of
+// `keep` (what other drawing put there since) and what it does not show in, and records
+// that as presented work.
+void settle_picture(State::ShownPicture& p, const std::vector<Rect>& keep) {
+    State& s = g();
+    if (!p.stale)
+        return;
+    p.stale = false;
+    const Rect& d = p.dest;
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    std::vector<uint32_t> frame(static_cast<size_t>(w) * h);
+    if (!p.fill || !p.fill(frame.data(), w, h, w))
+        return;
+    // The parts lie inside the picture's rectangle (show_picture clips them to it).
+    for (const Rect& part : uncovered_parts(p, keep))
+        for (int y = part.top; y < part.bottom; ++y) {
+            uint32_t* row = s.screen.pixels + static_cast<size_t>(y) * s.screen.width;
+            const uint32_t* from = frame.data() + static_cast<size_t>(y - d.top) * w - d.left;
+            std::memcpy(row + part.left, from + part.left,
+                        static_cast<size_t>(part.right - part.left) * 4);
+        }
+    s.settled.push_back(d);
+}
+
+// Whether hold_presentation still holds; a hold whose time is up ends here.
+bool presentation_held() {
+    State& s = g();
+    if (s.holding && static_cast<int32_t>(now_ms() - s.hold_until) >= 0)
+        s.holding = false;
+    return s.holding;
+}
+
+// Takes what was drawn over a composed picture out of the parts it shows in. False when
+// nothing is left of it.
+bool cover_picture(State::ShownPicture& p, const std::vector<Rect>& drawn) {
+    std::vector<Rect> parts = uncovered_parts(p, drawn);
     if (parts.empty())
         return false;
     p.visible = std::move(parts);
@@ -600,10 +581,23 @@ void post_key(InputKind kind, uint16_t v, uint16_t scan, bool extended, uint8_t 
     post_event(e);
 }
 
+void release_held_keys() {
+    for (uint16_t v = 1; v < 256; ++v) {
+        if (v == vk::LBUTTON || v == vk::RBUTTON || v == vk::MBUTTON || !key_down(v))
+            continue;
+        post_key(InputKind::KeyUp, v, vk::scan_code(v), vk::extended(v), 0);
+    }
+}
+
 // ---- Start and exit -----------------------------------------------------------------
 
 const Options& options() {
     return g().options;
+}
+
+bool wayland_session(const Options& o) {
+    const char* session = std::getenv("WAYLAND_DISPLAY");
+    return o.window_system == "wayland" || (o.window_system.empty() && session && *session);
 }
 
 namespace {
@@ -615,9 +609,8 @@ std::unique_ptr<Display> open_display(const Options& o, std::string* error) {
         return open_wayland_display(o, error);
     if (o.hack)
         return open_foreign_window(o, error);
-    const char* session = std::getenv("WAYLAND_DISPLAY");
-    bool wayland = o.window_system == "wayland" || (o.window_system.empty() && session &&
-                                                    *session && !std::getenv("SDL_VIDEODRIVER"));
+    bool wayland =
+        wayland_session(o) && (o.window_system == "wayland" || !std::getenv("SDL_VIDEODRIVER"));
     if (!wayland || !(o.renderer.empty() || o.renderer == "wayland-shm"))
         return open_sdl_display(o, error);
     std::string why;

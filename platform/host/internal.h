@@ -83,6 +83,10 @@ public:
     virtual bool hold_input() { return false; }
 };
 
+// Whether the program runs in a Wayland session: --wayland, or WAYLAND_DISPLAY names one
+// and no window system was asked for.
+bool wayland_session(const Options& options);
+
 // Opens the SDL window for `options` (the screen size comes from --screen or the
 // display). On failure returns null with a one-line reason in *error.
 std::unique_ptr<Display> open_sdl_display(const Options& options, std::string* error);
@@ -106,6 +110,9 @@ void post_wheel(int notches);
 // first.
 void post_drop(int x, int y, const std::string& path);
 void post_key(InputKind kind, uint16_t vk, uint16_t scan, bool extended, uint8_t ch);
+// Key releases for every key still held (not the mouse buttons): a window that lost the
+// keyboard never hears of the keys let go elsewhere.
+void release_held_keys();
 void post_event(const InputEvent& e);
 // The most recently queued event if it is still queued, else null (the SDL backend
 // fills in the character of a key from the text-input event that follows it).

@@ -497,8 +497,6 @@ private:
     void handle(const SDL_Event& e);
     void await_placement();
     void text_input(const char* utf8);
-    // The releases of keys held when the window lost the keyboard never reach it.
-    void release_keys();
     // Where the window shows the screen, for its size now.
     View view() const;
     // A window position (of the main window) in screen pixels.
@@ -546,9 +544,7 @@ bool SdlDisplay::open(const Options& o, std::string* error) {
     // On a Wayland session its own driver comes first, unless X is asked for (--x11).
     if (!std::getenv("SDL_VIDEODRIVER")) {
         std::string drivers;
-        const char* session = std::getenv("WAYLAND_DISPLAY");
-        bool wayland_first =
-            o.window_system == "wayland" || (o.window_system.empty() && session && *session);
+        bool wayland_first = wayland_session(o);
         if (wayland_first)
             drivers += "wayland,";
         if (const char* d = std::getenv("DISPLAY"); d && *d)
@@ -795,7 +791,7 @@ void SdlDisplay::handle(const SDL_Event& e) {
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             render_needed_ = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            release_keys();
+            release_held_keys(); // their releases never reach the window
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
             e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             keep_grabs(true);
@@ -892,14 +888,6 @@ void SdlDisplay::text_input(const char* utf8) {
     for (size_t i = from; i < text.size(); ++i) {
         post_key(InputKind::KeyDown, 0, 0, false, static_cast<uint8_t>(text[i]));
         post_key(InputKind::KeyUp, 0, 0, false, 0);
-    }
-}
-
-void SdlDisplay::release_keys() {
-    for (uint16_t v = 1; v < 256; ++v) {
-        if (v == vk::LBUTTON || v == vk::RBUTTON || v == vk::MBUTTON || !key_down(v))
-            continue;
-        post_key(InputKind::KeyUp, v, vk::scan_code(v), vk::extended(v), 0);
     }
 }
 

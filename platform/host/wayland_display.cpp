@@ -83,13 +83,11 @@ struct Output {
     std::string name;
     int scale = 1;
     int mode_w = 0, mode_h = 0;
-    bool done = false;
 };
 
 struct Surface {
     WaylandDisplay* display = nullptr;
     Output* output = nullptr; // null: wherever the compositor puts it (a window)
-    bool main = false;        // shows the screen; the others are black
     wl_surface* wl = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
     xdg_surface* xdg = nullptr;
@@ -155,7 +153,7 @@ public:
     }
     int make_cursor(const uint32_t* argb, int w, int h, int hot_x, int hot_y) override;
     void set_cursor(int cursor_id) override;
-    bool framed() const override { return framed_; }
+    bool framed() const override { return kind_ == Kind::Window; }
     // The saver's overlay surfaces take the keyboard exclusively and lie over every
     // output, so no other client gets a key or the pointer while they are up: that is
     // the hold. Full-screen windows (no layer shell) take nothing the compositor would
@@ -164,7 +162,7 @@ public:
     bool composes_pictures() const override { return true; }
     bool hold_input() override { return kind_ == Kind::Saver && layer_shell_ != nullptr; }
     void set_title(const std::string& utf8) override {
-        if (framed_ && main_ && main_->toplevel)
+        if (framed() && main_ && main_->toplevel)
             xdg_toplevel_set_title(main_->toplevel, utf8.c_str());
     }
     void close() override;
@@ -198,6 +196,9 @@ private:
     void remove_surface(Surface* s);
     Output* find_output(const std::string& name);
     Buffer* free_buffer(Surface* s);
+    // Gives *b pixels of w x h in shared memory and the compositor's buffer over them.
+    // False when no memory could be had.
+    bool make_shm_buffer(Buffer* b, int w, int h, uint32_t format);
     void draw_main(const std::vector<Rect>& dirty);
     void draw_black(Surface* s);
     void refit(Surface* s);
@@ -206,9 +207,7 @@ private:
     [[noreturn]] void lost();
 
     Kind kind_ = Kind::Saver;
-    bool framed_ = false;
     std::string layer_name_;
-    std::string output_name_;
     int window_w_ = 0, window_h_ = 0; // a window's own size before the compositor's say
 
     wl_display* dpy_ = nullptr;
@@ -226,8 +225,8 @@ private:
 
     std::list<Output> outputs_;
     std::list<Surface> surfaces_;
-    Surface* main_ = nullptr;
-    bool started_ = false; // open() is done: new outputs get covers
+    Surface* main_ = nullptr; // shows the screen; the others are black
+    bool started_ = false;    // open() is done: new outputs get covers
 
     int width_ = 0, height_ = 0;
     bool redraw_ = true;        // the main surface is drawn whole at the next present
@@ -250,6 +249,17 @@ private:
     uint32_t shown_serial_ = 0;
     wl_surface* cursor_surface_ = nullptr;
 
+    // A position on one of the surfaces in screen pixels; false when `surface` is none
+    // of ours or not configured yet.
+    bool at_screen(wl_surface* surface, wl_fixed_t fx, wl_fixed_t fy, int* x, int* y) const;
+    bool surface_to_screen(const Surface& s, wl_fixed_t fx, wl_fixed_t fy, int* x, int* y) const;
+
+    // The program's key for an input code: the layout's keysym at level 0, and Num Lock.
+    WaylandKey map_code(uint32_t code) const;
+    // Whether a modifier is in effect (with a keymap's state).
+    bool mod_active(const char* name) const {
+        return xkb_state_mod_name_is_active(xkb_state_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    }
     // The compositor leaves key repeat to its clients: the key held, when it repeats next.
     void post_key_down(uint32_t code);
     int repeat_rate_ = 25, repeat_delay_ = 600; // per second; ms
@@ -284,7 +294,6 @@ void on_output_mode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h
 }
 void on_output_done(void* data, wl_output*) {
     auto* out = static_cast<Output*>(data);
-    out->done = true;
     out->display->output_done(out);
 }
 void on_output_scale(void* data, wl_output*, int32_t factor) {
@@ -374,10 +383,9 @@ void on_pointer_axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 void on_pointer_frame(void*, wl_pointer*) {}
 void on_pointer_axis_source(void*, wl_pointer*, uint32_t) {}
 void on_pointer_axis_stop(void*, wl_pointer*, uint32_t, uint32_t) {}
-void on_pointer_axis_discrete(void* data, wl_pointer*, uint32_t axis, int32_t discrete) {
+void on_pointer_axis_discrete(void*, wl_pointer*, uint32_t axis, int32_t discrete) {
     if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL && discrete != 0)
         post_wheel(-discrete); // away from the user is negative on Wayland
-    (void)data;
 }
 const wl_pointer_listener kPointer = {
     on_pointer_enter,         on_pointer_leave, on_pointer_motion,      on_pointer_button,
@@ -507,7 +515,6 @@ Surface* WaylandDisplay::add_surface(Output* out, bool main) {
     Surface& s = surfaces_.emplace_back();
     s.display = this;
     s.output = out;
-    s.main = main;
     s.wl = wl_compositor_create_surface(compositor_);
     if (viewporter_)
         s.viewport = wp_viewporter_get_viewport(viewporter_, s.wl);
@@ -521,8 +528,6 @@ Surface* WaylandDisplay::add_surface(Output* out, bool main) {
             layer = ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND;
         else if (layer_name_ == "bottom")
             layer = ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM;
-        else if (layer_name_ == "top")
-            layer = ZWLR_LAYER_SHELL_V1_LAYER_TOP;
         s.layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, s.wl, out ? out->wl : nullptr,
                                                         layer, "vantle");
         zwlr_layer_surface_v1_add_listener(s.layer, &kLayer, &s);
@@ -575,9 +580,6 @@ void WaylandDisplay::remove_surface(Surface* s) {
         return; // the end comes from the compositor or the connection
     // The screen moves to the next output that is covered.
     main_ = &surfaces_.front();
-    main_->main = true;
-    for (Buffer& b : main_->buffers)
-        b.whole = true;
     refit(main_);
     redraw_ = true;
     present({});
@@ -617,7 +619,7 @@ void WaylandDisplay::configured(Surface* s, int w, int h) {
     s->logical_w = w;
     s->logical_h = h;
     refit(s);
-    if (s->main) {
+    if (s == main_) {
         redraw_ = true;
         if (started_)
             present({});
@@ -676,27 +678,32 @@ Buffer* WaylandDisplay::free_buffer(Surface* s) {
     if (s->buffers.size() >= kMaxBuffers)
         return nullptr;
     Buffer& b = s->buffers.emplace_back();
-    b.w = s->buffer_w;
-    b.h = s->buffer_h;
-    b.bytes = static_cast<size_t>(b.w) * b.h * 4;
-    int fd = shm_file(b.bytes);
-    if (fd < 0) {
+    if (!make_shm_buffer(&b, s->buffer_w, s->buffer_h, WL_SHM_FORMAT_XRGB8888)) {
         s->buffers.pop_back();
         return nullptr;
     }
-    void* p = mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        ::close(fd);
-        s->buffers.pop_back();
-        return nullptr;
-    }
-    b.pixels = static_cast<uint32_t*>(p);
-    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(b.bytes));
-    b.wl = wl_shm_pool_create_buffer(pool, 0, b.w, b.h, b.w * 4, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    ::close(fd);
     wl_buffer_add_listener(b.wl, &kBuffer, &b);
     return &b;
+}
+
+bool WaylandDisplay::make_shm_buffer(Buffer* b, int w, int h, uint32_t format) {
+    b->w = w;
+    b->h = h;
+    b->bytes = static_cast<size_t>(w) * h * 4;
+    int fd = shm_file(b->bytes);
+    if (fd < 0)
+        return false;
+    void* p = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    b->pixels = static_cast<uint32_t*>(p);
+    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(b->bytes));
+    b->wl = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, format);
+    wl_shm_pool_destroy(pool);
+    ::close(fd);
+    return true;
 }
 
 void WaylandDisplay::draw_black(Surface* s) {
@@ -827,39 +834,41 @@ void WaylandDisplay::seat_capabilities(uint32_t caps) {
     }
 }
 
-// A position on one of the surfaces, in screen pixels: through the view on the main
-// surface, at the same fraction of the screen on a black one (input anywhere counts).
-static bool surface_to_screen(const Surface& s, const View& fallback, wl_fixed_t fx, wl_fixed_t fy,
-                              int* x, int* y) {
+// Through the view on the main surface, at the same fraction of the screen on a black
+// one (input anywhere counts).
+bool WaylandDisplay::surface_to_screen(const Surface& s, wl_fixed_t fx, wl_fixed_t fy, int* x,
+                                       int* y) const {
     double sx = wl_fixed_to_double(fx), sy = wl_fixed_to_double(fy);
     if (s.logical_w <= 0 || s.logical_h <= 0)
         return false;
-    if (s.main) {
+    if (&s == main_) {
         int ox = static_cast<int>(sx * s.buffer_w / s.logical_w);
         int oy = static_cast<int>(sy * s.buffer_h / s.logical_h);
         to_screen(s.view, ox, oy, x, y);
         return true;
     }
-    *x = static_cast<int>(sx / s.logical_w * (fallback.sw - 1));
-    *y = static_cast<int>(sy / s.logical_h * (fallback.sh - 1));
+    *x = static_cast<int>(sx / s.logical_w * (std::max(1, width_) - 1));
+    *y = static_cast<int>(sy / s.logical_h * (std::max(1, height_) - 1));
     return true;
+}
+
+bool WaylandDisplay::at_screen(wl_surface* surface, wl_fixed_t fx, wl_fixed_t fy, int* x,
+                               int* y) const {
+    for (const Surface& s : surfaces_)
+        if (s.wl == surface)
+            return surface_to_screen(s, fx, fy, x, y);
+    return false;
 }
 
 void WaylandDisplay::pointer_at(wl_surface* surface, wl_fixed_t fx, wl_fixed_t fy) {
     if (surface)
         pointer_surface_ = surface;
-    for (const Surface& s : surfaces_) {
-        if (s.wl != pointer_surface_)
-            continue;
-        View v = make_view(width_, height_, 1, 1);
-        int x = 0, y = 0;
-        if (surface_to_screen(s, v, fx, fy, &x, &y)) {
-            pointer_x_ = x;
-            pointer_y_ = y;
-            post_mouse(InputKind::MouseMove, MouseButton::Left, x, y);
-        }
+    int x = 0, y = 0;
+    if (!at_screen(pointer_surface_, fx, fy, &x, &y))
         return;
-    }
+    pointer_x_ = x;
+    pointer_y_ = y;
+    post_mouse(InputKind::MouseMove, MouseButton::Left, x, y);
 }
 
 void WaylandDisplay::pointer_enter(uint32_t serial, wl_surface* surface, wl_fixed_t fx,
@@ -887,18 +896,12 @@ void WaylandDisplay::pointer_button(uint32_t button, uint32_t state) {
 void WaylandDisplay::touch(wl_surface* surface, bool down, wl_fixed_t fx, wl_fixed_t fy) {
     if (surface)
         touch_surface_ = surface;
-    for (const Surface& s : surfaces_) {
-        if (s.wl != touch_surface_)
-            continue;
-        View v = make_view(width_, height_, 1, 1);
-        int x = 0, y = 0;
-        if (!surface_to_screen(s, v, fx, fy, &x, &y))
-            return;
-        pointer_x_ = x;
-        pointer_y_ = y;
-        post_mouse(down ? InputKind::ButtonDown : InputKind::MouseMove, MouseButton::Left, x, y);
+    int x = 0, y = 0;
+    if (!at_screen(touch_surface_, fx, fy, &x, &y))
         return;
-    }
+    pointer_x_ = x;
+    pointer_y_ = y;
+    post_mouse(down ? InputKind::ButtonDown : InputKind::MouseMove, MouseButton::Left, x, y);
 }
 
 void WaylandDisplay::touch_up() {
@@ -944,17 +947,7 @@ void WaylandDisplay::key(uint32_t code, uint32_t state) {
     if (!down) {
         if (code == repeat_code_)
             repeat_code_ = 0;
-        uint32_t plain = 0;
-        bool num = false;
-        if (keymap_ && xkb_state_) {
-            const xkb_keysym_t* syms = nullptr;
-            xkb_layout_index_t layout = xkb_state_key_get_layout(xkb_state_, code + 8);
-            if (xkb_keymap_key_get_syms_by_level(keymap_, code + 8, layout, 0, &syms) > 0)
-                plain = syms[0];
-            num = xkb_state_mod_name_is_active(xkb_state_, XKB_MOD_NAME_NUM,
-                                               XKB_STATE_MODS_EFFECTIVE) > 0;
-        }
-        WaylandKey k = wayland_key(code, plain, num);
+        WaylandKey k = map_code(code);
         if (k.vk)
             post_key(InputKind::KeyUp, k.vk, k.scan, k.extended, 0);
         return;
@@ -968,26 +961,31 @@ void WaylandDisplay::key(uint32_t code, uint32_t state) {
     }
 }
 
-void WaylandDisplay::post_key_down(uint32_t code) {
-    const xkb_keycode_t kc = code + 8;
+WaylandKey WaylandDisplay::map_code(uint32_t code) const {
     uint32_t plain = 0;
-    bool shift = false, ctrl = false, caps = false, num = false;
-    uint32_t text = 0;
+    bool num = false;
     if (keymap_ && xkb_state_) {
+        const xkb_keycode_t kc = code + 8;
         const xkb_keysym_t* syms = nullptr;
         xkb_layout_index_t layout = xkb_state_key_get_layout(xkb_state_, kc);
         if (xkb_keymap_key_get_syms_by_level(keymap_, kc, layout, 0, &syms) > 0)
             plain = syms[0];
-        auto active = [&](const char* mod) {
-            return xkb_state_mod_name_is_active(xkb_state_, mod, XKB_STATE_MODS_EFFECTIVE) > 0;
-        };
-        shift = active(XKB_MOD_NAME_SHIFT);
-        ctrl = active(XKB_MOD_NAME_CTRL);
-        caps = active(XKB_MOD_NAME_CAPS);
-        num = active(XKB_MOD_NAME_NUM);
+        num = mod_active(XKB_MOD_NAME_NUM);
+    }
+    return wayland_key(code, plain, num);
+}
+
+void WaylandDisplay::post_key_down(uint32_t code) {
+    const xkb_keycode_t kc = code + 8;
+    WaylandKey k = map_code(code);
+    bool shift = false, ctrl = false, caps = false;
+    uint32_t text = 0;
+    if (keymap_ && xkb_state_) {
+        shift = mod_active(XKB_MOD_NAME_SHIFT);
+        ctrl = mod_active(XKB_MOD_NAME_CTRL);
+        caps = mod_active(XKB_MOD_NAME_CAPS);
         text = xkb_state_key_get_utf32(xkb_state_, kc);
     }
-    WaylandKey k = wayland_key(code, plain, num);
     uint8_t ch = k.vk ? vk::char_for_key(k.vk, shift, ctrl, caps) : 0;
     // The layout's own character where it has one the code page holds.
     if (text >= 0x20 && text != 0x7F) {
@@ -1006,11 +1004,7 @@ void WaylandDisplay::post_key_down(uint32_t code) {
 void WaylandDisplay::keyboard_leave() {
     repeat_code_ = 0;
     // The releases of keys held when the keyboard went elsewhere never reach us.
-    for (uint16_t v = 1; v < 256; ++v) {
-        if (v == vk::LBUTTON || v == vk::RBUTTON || v == vk::MBUTTON || !key_down(v))
-            continue;
-        post_key(InputKind::KeyUp, v, vk::scan_code(v), vk::extended(v), 0);
-    }
+    release_held_keys();
 }
 
 // ---- Cursor -----------------------------------------------------------------------------
@@ -1051,18 +1045,8 @@ void WaylandDisplay::show_cursor() {
     const int step = lk * scale;     // buffer pixels per cursor pixel
     if (!c.buffer || c.step != step || c.scale != scale) {
         auto b = std::make_unique<Buffer>();
-        b->w = c.w * step;
-        b->h = c.h * step;
-        b->bytes = static_cast<size_t>(b->w) * b->h * 4;
-        int fd = shm_file(b->bytes);
-        if (fd < 0)
+        if (!make_shm_buffer(b.get(), c.w * step, c.h * step, WL_SHM_FORMAT_ARGB8888))
             return;
-        void* p = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (p == MAP_FAILED) {
-            ::close(fd);
-            return;
-        }
-        b->pixels = static_cast<uint32_t*>(p);
         for (int y = 0; y < b->h; ++y)
             for (int x = 0; x < b->w; ++x) {
                 uint32_t px = c.argb[(y / step) * c.w + x / step];
@@ -1071,10 +1055,6 @@ void WaylandDisplay::show_cursor() {
                 b->pixels[y * b->w + x] = (a << 24) | (pm((px >> 16) & 0xFF) << 16) |
                                           (pm((px >> 8) & 0xFF) << 8) | pm(px & 0xFF);
             }
-        wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(b->bytes));
-        b->wl = wl_shm_pool_create_buffer(pool, 0, b->w, b->h, b->w * 4, WL_SHM_FORMAT_ARGB8888);
-        wl_shm_pool_destroy(pool);
-        ::close(fd);
         if (cursor_surface_) // the old buffer may be attached: the surface goes with it
             wl_surface_destroy(cursor_surface_);
         cursor_surface_ = nullptr;
@@ -1145,12 +1125,10 @@ void WaylandDisplay::pump(uint32_t timeout_ms) {
 
 bool WaylandDisplay::open(const Options& o, std::string* error) {
     layer_name_ = o.layer;
-    output_name_ = o.output_name;
     if (!o.layer.empty())
         kind_ = Kind::Background;
     else if (o.windowed || o.desktop_window)
         kind_ = Kind::Window;
-    framed_ = kind_ == Kind::Window;
     dpy_ = wl_display_connect(nullptr);
     if (!dpy_) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
