@@ -80,14 +80,6 @@ std::string real_path(const std::string& path) {
     return out;
 }
 
-// Whether the real path `target` is `root` or lies below it.
-bool within(const std::string& target, const std::string& root) {
-    return !target.empty() && !root.empty() &&
-           (target == root ||
-            (target.size() > root.size() && target.compare(0, root.size(), root) == 0 &&
-             (target[root.size()] == '/' || root == "/")));
-}
-
 // Whether a link at `path` leads to a place inside the drive; fills *st with what it
 // leads to. A dangling link leads nowhere and counts as leading out.
 bool link_inside(Drive& drive, const std::string& path, struct stat* st) {
@@ -98,7 +90,7 @@ bool link_inside(Drive& drive, const std::string& path, struct stat* st) {
     if (target.empty() || drive.real.empty()) {
         return false;
     }
-    return within(target, drive.real) && ::stat(target.c_str(), st) == 0;
+    return path_within(target, drive.real) && ::stat(target.c_str(), st) == 0;
 }
 
 std::string host_join(const std::string& dir, const std::string& name) {
@@ -572,7 +564,7 @@ bool list_folder(const std::string& host_dir, int dirfd, const std::string* root
         if (S_ISLNK(st.st_mode)) {
             const int fd = ::openat(dirfd, hn.c_str(), O_PATH | O_CLOEXEC);
             const bool ok = fd >= 0 && ::fstat(fd, &st) == 0 &&
-                            (!root_real || within(descriptor_path(fd), *root_real));
+                            (!root_real || path_within(descriptor_path(fd), *root_real));
             if (fd >= 0) {
                 ::close(fd);
             }

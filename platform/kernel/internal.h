@@ -55,6 +55,19 @@ void warn(const std::string& line);
 // `s` without the blanks, tabs and carriage returns at either end (a settings line).
 std::string trim(std::string_view s);
 
+// Whether the host path `path` is `root` or lies below it ("/" holds every absolute
+// path); false when either is empty.
+inline bool path_within(const std::string& path, const std::string& root) {
+    if (path.empty() || root.empty()) {
+        return false;
+    }
+    if (root == "/") {
+        return path[0] == '/';
+    }
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+}
+
 // The folder part of a host path ("." for a bare name) and its last component.
 std::string host_folder_of(const std::string& host_path);
 std::string host_base_of(const std::string& host_path);

@@ -302,8 +302,7 @@ UINT GetDosPathOfHostPath(LPCSTR lpszHostPath, LPSTR lpszDosPath, UINT cchBuffer
         if (root.empty() || root.size() < best_len) {
             continue;
         }
-        if (f == root ||
-            (f.compare(0, root.size(), root) == 0 && (root == "/" || f[root.size()] == '/'))) {
+        if (kernel::path_within(f, root)) {
             best = l;
             best_len = root.size();
         }
