@@ -72,25 +72,24 @@ std::vector<std::string> split_components(std::string_view s) {
     return parts;
 }
 
-// The real path of a host path, or "" when it cannot be had (a missing target).
-std::string real_path(const std::string& path) {
-    char* rp = ::realpath(path.c_str(), nullptr);
-    std::string out = rp ? rp : "";
-    std::free(rp);
-    return out;
+// The drive's real folder, filled in the first time it is asked for once the folder
+// exists (mount fills it when the folder is there already).
+const std::string& real_of(Drive& drive) {
+    if (drive.real.empty()) {
+        drive.real = real_path(drive.folder);
+    }
+    return drive.real;
 }
 
 // Whether a link at `path` leads to a place inside the drive; fills *st with what it
 // leads to. A dangling link leads nowhere and counts as leading out.
 bool link_inside(Drive& drive, const std::string& path, struct stat* st) {
-    if (drive.real.empty()) {
-        drive.real = real_path(drive.folder);
-    }
+    const std::string& root = real_of(drive);
     const std::string target = real_path(path);
-    if (target.empty() || drive.real.empty()) {
+    if (target.empty() || root.empty()) {
         return false;
     }
-    return path_within(target, drive.real) && ::stat(target.c_str(), st) == 0;
+    return path_within(target, root) && ::stat(target.c_str(), st) == 0;
 }
 
 std::string host_join(const std::string& dir, const std::string& name) {
@@ -347,6 +346,11 @@ bool is_cdrom(char letter) {
 std::string drive_folder(char letter) {
     int i = drive_index(letter);
     return i < 0 ? std::string() : g_drives[i].folder;
+}
+
+std::string drive_real_folder(char letter) {
+    int i = drive_index(letter);
+    return i < 0 ? std::string() : real_of(g_drives[i]);
 }
 
 std::optional<DriveType> parse_drive_type(std::string_view name) {
@@ -615,11 +619,15 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>* out) {
         out->clear();
         return false;
     }
-    Drive& drive = g_drives[drive_index(r->drive)];
-    if (drive.real.empty()) {
-        drive.real = real_path(drive.folder);
-    }
-    return list_folder(r->host, dirfd, &drive.real, out);
+    const std::string& root = real_of(g_drives[drive_index(r->drive)]);
+    return list_folder(r->host, dirfd, &root, out);
+}
+
+std::string real_path(const std::string& path) {
+    char* rp = ::realpath(path.c_str(), nullptr);
+    std::string out = rp ? rp : "";
+    std::free(rp);
+    return out;
 }
 
 void warn(const std::string& line) {

@@ -55,6 +55,13 @@ void warn(const std::string& line);
 // `s` without the blanks, tabs and carriage returns at either end (a settings line).
 std::string trim(std::string_view s);
 
+// The real path of a host path (links resolved), or "" when it cannot be had (a missing
+// target).
+std::string real_path(const std::string& path);
+// The real path of drive `letter`'s folder, kept from the moment it first exists until
+// the letter is mapped again; "" for an unmapped drive or a folder that is not there.
+std::string drive_real_folder(char letter);
+
 // Whether the host path `path` is `root` or lies below it ("/" holds every absolute
 // path); false when either is empty.
 inline bool path_within(const std::string& path, const std::string& root) {

@@ -40,12 +40,6 @@ bool is_folder(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string canonical(const std::string& path) {
-    std::error_code ec;
-    const auto p = std::filesystem::canonical(path, ec);
-    return ec ? std::string() : p.string();
-}
-
 // The [videos] lines of videos.ini, in file order; malformed lines are passed over.
 std::vector<Remembered> read_file() {
     std::vector<Remembered> out;
@@ -92,10 +86,10 @@ char free_letter() {
     return 0;
 }
 
-// The letter of a mounted drive whose folder is `real` (a canonical path), else 0.
+// The letter of a mounted drive whose folder is `real` (a real path), else 0.
 char letter_of(const std::string& real) {
     for (char l = 'A'; l <= 'Z'; ++l) {
-        if (drive_type(l) != DriveType::None && canonical(drive_folder(l)) == real) {
+        if (drive_type(l) != DriveType::None && drive_real_folder(l) == real) {
             return l;
         }
     }
@@ -145,7 +139,7 @@ std::string desktop_video_folder() {
     std::string folder = user_dirs_videos(home);
     // A desktop without a video folder of its own names the home folder itself, whose
     // whole tree is no clip collection.
-    if (!folder.empty() && canonical(folder) == canonical(home)) {
+    if (!folder.empty() && real_path(folder) == real_path(home)) {
         return {};
     }
     if (folder.empty() || !is_folder(folder)) {
@@ -172,7 +166,7 @@ void mount_video_folders(const host::Options& options) {
         if (!is_folder(r.folder)) {
             continue; // kept in the file: a folder on a disk that is not there today
         }
-        const std::string real = canonical(r.folder);
+        const std::string real = real_path(r.folder);
         if (const char l = letter_of(real); l != 0) {
             note(l);
             continue;
@@ -209,7 +203,7 @@ std::optional<char> add_video_folder(const std::string& host_folder, bool rememb
     if (!is_folder(host_folder)) {
         return std::nullopt;
     }
-    const std::string real = canonical(host_folder);
+    const std::string real = real_path(host_folder);
     char letter = letter_of(real);
     if (letter == 0) {
         letter = free_letter();
@@ -222,7 +216,7 @@ std::optional<char> add_video_folder(const std::string& host_folder, bool rememb
         std::vector<Remembered> remembered = read_file();
         bool known = false;
         for (const Remembered& r : remembered) {
-            known = known || canonical(r.folder) == real;
+            known = known || real_path(r.folder) == real;
         }
         if (!known) {
             remembered.push_back({letter, real});
@@ -297,7 +291,7 @@ UINT GetDosPathOfHostPath(LPCSTR lpszHostPath, LPSTR lpszDosPath, UINT cchBuffer
         if (kernel::drive_type(l) == kernel::DriveType::None) {
             continue;
         }
-        const std::string root = kernel::canonical(kernel::drive_folder(l));
+        const std::string root = kernel::drive_real_folder(l);
         const std::string f = full.string();
         if (root.empty() || root.size() < best_len) {
             continue;
@@ -311,7 +305,7 @@ UINT GetDosPathOfHostPath(LPCSTR lpszHostPath, LPSTR lpszDosPath, UINT cchBuffer
         return 0;
     }
     std::string dos = std::string(1, best) + ":";
-    std::string dir = kernel::canonical(kernel::drive_folder(best));
+    std::string dir = kernel::drive_real_folder(best);
     const fs::path rel = fs::path(full.string().substr(best_len)).relative_path();
     for (const fs::path& part : rel) {
         const std::string host_name = part.string();
