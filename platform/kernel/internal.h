@@ -3,6 +3,7 @@
 
 #include "host/host.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -73,6 +74,11 @@ inline bool path_within(const std::string& path, const std::string& root) {
     }
     return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                             path[root.size()] == '/');
+}
+
+// A stat's modification time in nanoseconds.
+inline int64_t mtime_ns(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 // The folder part of a host path ("." for a bare name) and its last component.

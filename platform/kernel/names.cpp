@@ -52,10 +52,6 @@ std::recursive_mutex g_mutex;
 std::unordered_map<std::string, Folder> g_folders;
 Record g_record;
 
-int64_t mtime_ns(const struct stat& st) {
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
 // The cp1252 characters (0x80 and up) that code page 437 holds too.
 bool oem_holds(uint8_t c) {
     static const uint8_t kChars[] = {
