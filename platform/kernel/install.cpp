@@ -153,21 +153,6 @@ void sweep_parts(int dir, const std::string& host_dir) {
     });
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes a new file whole under the name `r` gives, never replacing anything there. The
 // data goes to an unnamed file in the folder, which a kill discards, and is linked under
 // its name when complete; where the file system has no unnamed files, to a temporary

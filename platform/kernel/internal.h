@@ -22,6 +22,9 @@ const std::vector<host::DriveMapping>& command_line_drives();
 bool standard_mode();
 // Creates a host directory and its parents; false when it cannot.
 bool make_host_dirs(const std::string& path);
+// Writes all of `bytes` to `fd`, again after an interruption; false on an error or a
+// write that takes nothing.
+bool write_all(int fd, std::string_view bytes);
 // Replaces a host file with `bytes` atomically (kernel/replace.cpp). False (target
 // untouched, nothing left behind) on any failure.
 bool write_file_atomically(const std::string& host_path, const std::string& bytes);
