@@ -206,6 +206,26 @@ bool delete_file(std::string_view dos_path) {
     return true;
 }
 
+bool make_directory(const Resolved& r, mode_t mode) {
+    // An entry of a drive that is the host's root folder lies in "/".
+    const std::string folder = host_folder_of(r.host);
+    const std::string dir = folder.empty() ? std::string(1, '/') : folder;
+    const int64_t before = folder_stamp(dir);
+    // Made in its parent as opened below the drive's folder: a link turned meanwhile
+    // cannot put the new folder outside the drive.
+    std::string leaf;
+    const int parent = open_resolved_parent(r, &leaf);
+    const bool made = parent >= 0 && ::mkdirat(parent, leaf.c_str(), mode) == 0;
+    if (parent >= 0) {
+        ::close(parent);
+    }
+    if (!made) {
+        return false;
+    }
+    entry_created(dir, leaf, before);
+    return true;
+}
+
 } // namespace kernel
 
 using kernel::lookup;
@@ -391,4 +411,15 @@ UINT GetDriveType(INT nDrive) {
     default:
         return 0;
     }
+}
+
+BOOL CreateDirectory(LPCSTR lpszPathName, LPVOID) {
+    if (lpszPathName == nullptr) {
+        return FALSE;
+    }
+    const auto r = kernel::resolve(lpszPathName);
+    if (!r || r->exists || kernel::is_cdrom(r->drive)) {
+        return FALSE;
+    }
+    return kernel::make_directory(*r, 0777) ? TRUE : FALSE;
 }

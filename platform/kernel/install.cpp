@@ -2,6 +2,7 @@
 #include "kernel/install.h"
 
 #include "kernel/drives.h"
+#include "kernel/files.h"
 #include "kernel/internal.h"
 #include "kernel/names.h"
 #include "kernel/profile.h"
@@ -244,14 +245,7 @@ bool install_directory(std::string_view dos_path) {
             return false;
         }
         if (!r->exists) {
-            // Made in its parent as opened below the drive's folder.
-            std::string leaf;
-            const int dir = open_resolved_parent(*r, &leaf);
-            const bool made = dir >= 0 && ::mkdirat(dir, leaf.c_str(), 0755) == 0;
-            if (dir >= 0) {
-                ::close(dir);
-            }
-            if (!made) {
+            if (!make_directory(*r, 0755)) {
                 return false;
             }
         } else if (!r->is_dir) {

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kernel {
 
@@ -329,29 +328,4 @@ UINT GetDosPathOfHostPath(LPCSTR lpszHostPath, LPSTR lpszDosPath, UINT cchBuffer
     }
     std::memcpy(lpszDosPath, dos.c_str(), dos.size() + 1);
     return static_cast<UINT>(dos.size());
-}
-
-BOOL CreateDirectory(LPCSTR lpszPathName, LPVOID) {
-    if (lpszPathName == nullptr) {
-        return FALSE;
-    }
-    const auto r = kernel::resolve(lpszPathName);
-    if (!r || r->exists || kernel::is_cdrom(r->drive)) {
-        return FALSE;
-    }
-    const std::string dir = std::filesystem::path(r->host).parent_path().string();
-    const int64_t before = kernel::folder_stamp(dir);
-    // Made in its parent as opened below the drive's folder: a link turned meanwhile
-    // cannot put the new folder outside the drive.
-    std::string leaf;
-    const int parent = kernel::open_resolved_parent(*r, &leaf);
-    const bool made = parent >= 0 && ::mkdirat(parent, leaf.c_str(), 0777) == 0;
-    if (parent >= 0) {
-        ::close(parent);
-    }
-    if (!made) {
-        return FALSE;
-    }
-    kernel::entry_created(dir, std::filesystem::path(r->host).filename().string(), before);
-    return TRUE;
 }
