@@ -54,17 +54,6 @@ int fail(int e) {
     return -1;
 }
 
-bool inside(const std::string& path, const std::string& root) {
-    if (path.empty() || root.empty()) {
-        return false;
-    }
-    if (root == "/") {
-        return path[0] == '/';
-    }
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
-}
-
 long try_openat2(int dir, const std::string& rel, int flags, mode_t mode) {
     if (!g_openat2.load(std::memory_order_relaxed)) {
         return fail(ENOSYS);
@@ -122,7 +111,7 @@ int open_entry(int dir, const std::string& name, int flags, mode_t mode,
     if (followed.fd < 0) {
         return -1;
     }
-    if (!inside(descriptor_path(followed.fd), root_real)) {
+    if (!path_within(descriptor_path(followed.fd), root_real)) {
         return fail(EXDEV);
     }
     if (flags & O_TRUNC) {
@@ -179,22 +168,15 @@ int walk(int root, const std::string& rel, int flags, mode_t mode) {
 // elsewhere.
 bool below(char letter, const std::string& host_path, std::string* rel) {
     const std::string folder = drive_folder(letter);
-    if (folder.empty()) {
+    if (!path_within(host_path, folder)) {
         return false;
     }
     if (folder == "/") {
-        if (host_path.empty() || host_path[0] != '/') {
-            return false;
-        }
         *rel = host_path.substr(1);
-    } else if (host_path == folder) {
+    } else if (host_path.size() == folder.size()) {
         rel->clear();
-    } else if (host_path.size() > folder.size() &&
-               host_path.compare(0, folder.size(), folder) == 0 &&
-               host_path[folder.size()] == '/') {
-        *rel = host_path.substr(folder.size() + 1);
     } else {
-        return false;
+        *rel = host_path.substr(folder.size() + 1);
     }
     while (!rel->empty() && (*rel)[0] == '/') {
         rel->erase(0, 1);

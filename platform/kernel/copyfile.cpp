@@ -29,10 +29,6 @@ std::string last_component(const std::string& dos) {
     return slash == std::string::npos ? dos : dos.substr(slash + 1);
 }
 
-int64_t mtime_ns(const struct stat& st) {
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
 bool same_version(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            mtime_ns(a) == mtime_ns(b);

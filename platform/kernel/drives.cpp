@@ -72,33 +72,24 @@ std::vector<std::string> split_components(std::string_view s) {
     return parts;
 }
 
-// The real path of a host path, or "" when it cannot be had (a missing target).
-std::string real_path(const std::string& path) {
-    char* rp = ::realpath(path.c_str(), nullptr);
-    std::string out = rp ? rp : "";
-    std::free(rp);
-    return out;
-}
-
-// Whether the real path `target` is `root` or lies below it.
-bool within(const std::string& target, const std::string& root) {
-    return !target.empty() && !root.empty() &&
-           (target == root ||
-            (target.size() > root.size() && target.compare(0, root.size(), root) == 0 &&
-             (target[root.size()] == '/' || root == "/")));
+// The drive's real folder, filled in the first time it is asked for once the folder
+// exists (mount fills it when the folder is there already).
+const std::string& real_of(Drive& drive) {
+    if (drive.real.empty()) {
+        drive.real = real_path(drive.folder);
+    }
+    return drive.real;
 }
 
 // Whether a link at `path` leads to a place inside the drive; fills *st with what it
 // leads to. A dangling link leads nowhere and counts as leading out.
 bool link_inside(Drive& drive, const std::string& path, struct stat* st) {
-    if (drive.real.empty()) {
-        drive.real = real_path(drive.folder);
-    }
+    const std::string& root = real_of(drive);
     const std::string target = real_path(path);
-    if (target.empty() || drive.real.empty()) {
+    if (target.empty() || root.empty()) {
         return false;
     }
-    return within(target, drive.real) && ::stat(target.c_str(), st) == 0;
+    return path_within(target, root) && ::stat(target.c_str(), st) == 0;
 }
 
 std::string host_join(const std::string& dir, const std::string& name) {
@@ -357,6 +348,11 @@ std::string drive_folder(char letter) {
     return i < 0 ? std::string() : g_drives[i].folder;
 }
 
+std::string drive_real_folder(char letter) {
+    int i = drive_index(letter);
+    return i < 0 ? std::string() : real_of(g_drives[i]);
+}
+
 std::optional<DriveType> parse_drive_type(std::string_view name) {
     if (iequals(name, "fixed")) {
         return DriveType::Fixed;
@@ -572,7 +568,7 @@ bool list_folder(const std::string& host_dir, int dirfd, const std::string* root
         if (S_ISLNK(st.st_mode)) {
             const int fd = ::openat(dirfd, hn.c_str(), O_PATH | O_CLOEXEC);
             const bool ok = fd >= 0 && ::fstat(fd, &st) == 0 &&
-                            (!root_real || within(descriptor_path(fd), *root_real));
+                            (!root_real || path_within(descriptor_path(fd), *root_real));
             if (fd >= 0) {
                 ::close(fd);
             }
@@ -623,11 +619,15 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>* out) {
         out->clear();
         return false;
     }
-    Drive& drive = g_drives[drive_index(r->drive)];
-    if (drive.real.empty()) {
-        drive.real = real_path(drive.folder);
-    }
-    return list_folder(r->host, dirfd, &drive.real, out);
+    const std::string& root = real_of(g_drives[drive_index(r->drive)]);
+    return list_folder(r->host, dirfd, &root, out);
+}
+
+std::string real_path(const std::string& path) {
+    char* rp = ::realpath(path.c_str(), nullptr);
+    std::string out = rp ? rp : "";
+    std::free(rp);
+    return out;
 }
 
 void warn(const std::string& line) {

@@ -2,6 +2,7 @@
 #include "kernel/files.h"
 
 #include "kernel/drives.h"
+#include "kernel/internal.h"
 #include "kernel/names.h"
 #include "win/kernel.h"
 
@@ -53,11 +54,6 @@ HFILE add_file(int fd, const std::string& dos) {
     }
     g_files.push_back(OpenedFile{fd, dos});
     return static_cast<HFILE>(g_files.size() - 1 + kFirstHandle);
-}
-
-std::string parent_of(const std::string& host_path) {
-    const size_t slash = host_path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : host_path.substr(0, slash);
 }
 
 // Whether one of the program's open files is the host file `st` describes.
@@ -115,7 +111,7 @@ HFILE open_path(std::string_view dos_path, int access, bool create, WORD* err, s
         // Not truncated yet: the file may be one the program has open.
         flags = O_RDWR | O_CREAT;
     }
-    const int64_t before = create && !r->exists ? folder_stamp(parent_of(r->host)) : -1;
+    const int64_t before = create && !r->exists ? folder_stamp(host_folder_of(r->host)) : -1;
     // Opened below the drive's folder, so that no link changed since resolve() leads out.
     int fd = open_resolved(*r, flags, 0644);
     if (fd < 0) {
@@ -142,7 +138,7 @@ HFILE open_path(std::string_view dos_path, int access, bool create, WORD* err, s
             return HFILE_ERROR;
         }
         if (!r->exists) {
-            entry_created(parent_of(r->host), r->host.substr(r->host.rfind('/') + 1), before);
+            entry_created(host_folder_of(r->host), host_base_of(r->host), before);
         }
     }
     HFILE hf = add_file(fd, r->dos);
@@ -205,8 +201,28 @@ bool delete_file(std::string_view dos_path) {
         errno = e;
         return false;
     }
-    folder_changed(parent_of(r->host));
+    folder_changed(host_folder_of(r->host));
     host::TraceLine("delete").str("path", r->dos);
+    return true;
+}
+
+bool make_directory(const Resolved& r, mode_t mode) {
+    // An entry of a drive that is the host's root folder lies in "/".
+    const std::string folder = host_folder_of(r.host);
+    const std::string dir = folder.empty() ? std::string(1, '/') : folder;
+    const int64_t before = folder_stamp(dir);
+    // Made in its parent as opened below the drive's folder: a link turned meanwhile
+    // cannot put the new folder outside the drive.
+    std::string leaf;
+    const int parent = open_resolved_parent(r, &leaf);
+    const bool made = parent >= 0 && ::mkdirat(parent, leaf.c_str(), mode) == 0;
+    if (parent >= 0) {
+        ::close(parent);
+    }
+    if (!made) {
+        return false;
+    }
+    entry_created(dir, leaf, before);
     return true;
 }
 
@@ -395,4 +411,15 @@ UINT GetDriveType(INT nDrive) {
     default:
         return 0;
     }
+}
+
+BOOL CreateDirectory(LPCSTR lpszPathName, LPVOID) {
+    if (lpszPathName == nullptr) {
+        return FALSE;
+    }
+    const auto r = kernel::resolve(lpszPathName);
+    if (!r || r->exists || kernel::is_cdrom(r->drive)) {
+        return FALSE;
+    }
+    return kernel::make_directory(*r, 0777) ? TRUE : FALSE;
 }

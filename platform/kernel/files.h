@@ -6,8 +6,11 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace kernel {
+
+struct Resolved;
 
 // The host descriptor of an open HFILE, or -1.
 int file_descriptor(HFILE hf);
@@ -17,6 +20,10 @@ std::string file_dos_path(HFILE hf);
 void close_all_files();
 // Deletes a file by DOS path, writing the "delete" trace line on success.
 bool delete_file(std::string_view dos_path);
+// Makes the folder `r` names (one that does not exist yet) in its parent as opened below
+// the drive's folder, and has the parent's cached names learn of it. False when it
+// cannot be made.
+bool make_directory(const Resolved& r, mode_t mode);
 
 // Replacing a file whole (kernel/replace.cpp). The temporary names a replacement may use
 // beside its target: ".NAME.XXXXXX" for profiles, "~VTxxxx.TMP" for the class library's

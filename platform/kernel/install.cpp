@@ -2,6 +2,7 @@
 #include "kernel/install.h"
 
 #include "kernel/drives.h"
+#include "kernel/files.h"
 #include "kernel/internal.h"
 #include "kernel/names.h"
 #include "kernel/profile.h"
@@ -153,21 +154,6 @@ void sweep_parts(int dir, const std::string& host_dir) {
     });
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes a new file whole under the name `r` gives, never replacing anything there. The
 // data goes to an unnamed file in the folder, which a kill discards, and is linked under
 // its name when complete; where the file system has no unnamed files, to a temporary
@@ -259,14 +245,7 @@ bool install_directory(std::string_view dos_path) {
             return false;
         }
         if (!r->exists) {
-            // Made in its parent as opened below the drive's folder.
-            std::string leaf;
-            const int dir = open_resolved_parent(*r, &leaf);
-            const bool made = dir >= 0 && ::mkdirat(dir, leaf.c_str(), 0755) == 0;
-            if (dir >= 0) {
-                ::close(dir);
-            }
-            if (!made) {
+            if (!make_directory(*r, 0755)) {
                 return false;
             }
         } else if (!r->is_dir) {

@@ -3,6 +3,7 @@
 
 #include "host/host.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -21,6 +22,9 @@ const std::vector<host::DriveMapping>& command_line_drives();
 bool standard_mode();
 // Creates a host directory and its parents; false when it cannot.
 bool make_host_dirs(const std::string& path);
+// Writes all of `bytes` to `fd`, again after an interruption; false on an error or a
+// write that takes nothing.
+bool write_all(int fd, std::string_view bytes);
 // Replaces a host file with `bytes` atomically (kernel/replace.cpp). False (target
 // untouched, nothing left behind) on any failure.
 bool write_file_atomically(const std::string& host_path, const std::string& bytes);
@@ -54,6 +58,31 @@ void use_openat2(bool on);
 void warn(const std::string& line);
 // `s` without the blanks, tabs and carriage returns at either end (a settings line).
 std::string trim(std::string_view s);
+
+// The real path of a host path (links resolved), or "" when it cannot be had (a missing
+// target).
+std::string real_path(const std::string& path);
+// The real path of drive `letter`'s folder, kept from the moment it first exists until
+// the letter is mapped again; "" for an unmapped drive or a folder that is not there.
+std::string drive_real_folder(char letter);
+
+// Whether the host path `path` is `root` or lies below it ("/" holds every absolute
+// path); false when either is empty.
+inline bool path_within(const std::string& path, const std::string& root) {
+    if (path.empty() || root.empty()) {
+        return false;
+    }
+    if (root == "/") {
+        return path[0] == '/';
+    }
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+}
+
+// A stat's modification time in nanoseconds.
+inline int64_t mtime_ns(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 
 // The folder part of a host path ("." for a bare name) and its last component.
 std::string host_folder_of(const std::string& host_path);

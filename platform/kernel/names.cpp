@@ -52,10 +52,6 @@ std::recursive_mutex g_mutex;
 std::unordered_map<std::string, Folder> g_folders;
 Record g_record;
 
-int64_t mtime_ns(const struct stat& st) {
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
 // The cp1252 characters (0x80 and up) that code page 437 holds too.
 bool oem_holds(uint8_t c) {
     static const uint8_t kChars[] = {
@@ -80,15 +76,6 @@ bool short_char(uint8_t c) {
 
 std::string host_join(const std::string& dir, const std::string& name) {
     return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-// The real path of a host folder (links resolved), the same however the folder was
-// reached; "" when it cannot be had.
-std::string real_folder(const std::string& dir) {
-    char* rp = ::realpath(dir.c_str(), nullptr);
-    std::string out = rp ? rp : "";
-    std::free(rp);
-    return out;
 }
 
 std::string record_path() {
@@ -128,7 +115,7 @@ void load_record() {
     // section counts for its folder's real path, unless one written under that real path
     // is there too; it is written back under the real path.
     for (auto it = g_record.folders.begin(); it != g_record.folders.end();) {
-        const std::string real = real_folder(it->first);
+        const std::string real = real_path(it->first);
         if (real.empty() || real == it->first) {
             ++it;
             continue;
@@ -283,7 +270,7 @@ Folder* build(const std::string& dir, const struct stat& seen) {
     // The record knows a folder by its real path, so that it gives the same aliases
     // however the folder is reached.
     if (real.empty()) {
-        real = real_folder(dir);
+        real = real_path(dir);
     }
     const std::string& key = real.empty() ? dir : real;
     const auto old_it = g_record.folders.find(key);

@@ -56,7 +56,7 @@ FileStamp stamp_of(const std::string& host_path) {
         s.exists = true;
         s.ino = st.st_ino;
         s.size = st.st_size;
-        s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.mtime_ns = mtime_ns(st);
     }
     return s;
 }
@@ -310,8 +310,7 @@ std::optional<std::string> profile_host_path(LPCSTR file) {
     if (auto it = g_where.find(key); it != g_where.end()) {
         const Where& w = it->second;
         if (::stat(w.folder.c_str(), &st) == 0 && st.st_dev == w.dev && st.st_ino == w.ino &&
-            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec ==
-                w.mtime_ns) {
+            mtime_ns(st) == w.mtime_ns) {
             return w.host;
         }
         g_where.erase(it);
@@ -325,7 +324,7 @@ std::optional<std::string> profile_host_path(LPCSTR file) {
     if (r->exists && ::stat(w.folder.c_str(), &st) == 0) {
         w.dev = st.st_dev;
         w.ino = st.st_ino;
-        w.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        w.mtime_ns = mtime_ns(st);
         if (host::file_clock_ns() - w.mtime_ns >= kSettleNs) {
             g_where[key] = std::move(w);
         }

@@ -227,6 +227,14 @@ bool write_file_atomically(const std::string& host_path, const std::string& byte
     if (fd < 0) {
         return false;
     }
+    if (!write_all(fd, bytes)) {
+        abandon_replacement(fd, temp);
+        return false;
+    }
+    return commit_replacement(fd, temp, host_path, TempStyle::Profile);
+}
+
+bool write_all(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -234,12 +242,11 @@ bool write_file_atomically(const std::string& host_path, const std::string& byte
             continue;
         }
         if (n <= 0) {
-            abandon_replacement(fd, temp);
             return false;
         }
         done += static_cast<size_t>(n);
     }
-    return commit_replacement(fd, temp, host_path, TempStyle::Profile);
+    return true;
 }
 
 std::string host_folder_of(const std::string& host_path) {

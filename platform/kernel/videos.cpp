@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kernel {
 
@@ -38,12 +37,6 @@ std::string file_path() {
 bool is_folder(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string canonical(const std::string& path) {
-    std::error_code ec;
-    const auto p = std::filesystem::canonical(path, ec);
-    return ec ? std::string() : p.string();
 }
 
 // The [videos] lines of videos.ini, in file order; malformed lines are passed over.
@@ -92,10 +85,10 @@ char free_letter() {
     return 0;
 }
 
-// The letter of a mounted drive whose folder is `real` (a canonical path), else 0.
+// The letter of a mounted drive whose folder is `real` (a real path), else 0.
 char letter_of(const std::string& real) {
     for (char l = 'A'; l <= 'Z'; ++l) {
-        if (drive_type(l) != DriveType::None && canonical(drive_folder(l)) == real) {
+        if (drive_type(l) != DriveType::None && drive_real_folder(l) == real) {
             return l;
         }
     }
@@ -145,7 +138,7 @@ std::string desktop_video_folder() {
     std::string folder = user_dirs_videos(home);
     // A desktop without a video folder of its own names the home folder itself, whose
     // whole tree is no clip collection.
-    if (!folder.empty() && canonical(folder) == canonical(home)) {
+    if (!folder.empty() && real_path(folder) == real_path(home)) {
         return {};
     }
     if (folder.empty() || !is_folder(folder)) {
@@ -172,7 +165,7 @@ void mount_video_folders(const host::Options& options) {
         if (!is_folder(r.folder)) {
             continue; // kept in the file: a folder on a disk that is not there today
         }
-        const std::string real = canonical(r.folder);
+        const std::string real = real_path(r.folder);
         if (const char l = letter_of(real); l != 0) {
             note(l);
             continue;
@@ -209,7 +202,7 @@ std::optional<char> add_video_folder(const std::string& host_folder, bool rememb
     if (!is_folder(host_folder)) {
         return std::nullopt;
     }
-    const std::string real = canonical(host_folder);
+    const std::string real = real_path(host_folder);
     char letter = letter_of(real);
     if (letter == 0) {
         letter = free_letter();
@@ -222,7 +215,7 @@ std::optional<char> add_video_folder(const std::string& host_folder, bool rememb
         std::vector<Remembered> remembered = read_file();
         bool known = false;
         for (const Remembered& r : remembered) {
-            known = known || canonical(r.folder) == real;
+            known = known || real_path(r.folder) == real;
         }
         if (!known) {
             remembered.push_back({letter, real});
@@ -297,13 +290,12 @@ UINT GetDosPathOfHostPath(LPCSTR lpszHostPath, LPSTR lpszDosPath, UINT cchBuffer
         if (kernel::drive_type(l) == kernel::DriveType::None) {
             continue;
         }
-        const std::string root = kernel::canonical(kernel::drive_folder(l));
+        const std::string root = kernel::drive_real_folder(l);
         const std::string f = full.string();
         if (root.empty() || root.size() < best_len) {
             continue;
         }
-        if (f == root ||
-            (f.compare(0, root.size(), root) == 0 && (root == "/" || f[root.size()] == '/'))) {
+        if (kernel::path_within(f, root)) {
             best = l;
             best_len = root.size();
         }
@@ -312,7 +304,7 @@ UINT GetDosPathOfHostPath(LPCSTR lpszHostPath, LPSTR lpszDosPath, UINT cchBuffer
         return 0;
     }
     std::string dos = std::string(1, best) + ":";
-    std::string dir = kernel::canonical(kernel::drive_folder(best));
+    std::string dir = kernel::drive_real_folder(best);
     const fs::path rel = fs::path(full.string().substr(best_len)).relative_path();
     for (const fs::path& part : rel) {
         const std::string host_name = part.string();
@@ -336,29 +328,4 @@ UINT GetDosPathOfHostPath(LPCSTR lpszHostPath, LPSTR lpszDosPath, UINT cchBuffer
     }
     std::memcpy(lpszDosPath, dos.c_str(), dos.size() + 1);
     return static_cast<UINT>(dos.size());
-}
-
-BOOL CreateDirectory(LPCSTR lpszPathName, LPVOID) {
-    if (lpszPathName == nullptr) {
-        return FALSE;
-    }
-    const auto r = kernel::resolve(lpszPathName);
-    if (!r || r->exists || kernel::is_cdrom(r->drive)) {
-        return FALSE;
-    }
-    const std::string dir = std::filesystem::path(r->host).parent_path().string();
-    const int64_t before = kernel::folder_stamp(dir);
-    // Made in its parent as opened below the drive's folder: a link turned meanwhile
-    // cannot put the new folder outside the drive.
-    std::string leaf;
-    const int parent = kernel::open_resolved_parent(*r, &leaf);
-    const bool made = parent >= 0 && ::mkdirat(parent, leaf.c_str(), 0777) == 0;
-    if (parent >= 0) {
-        ::close(parent);
-    }
-    if (!made) {
-        return FALSE;
-    }
-    kernel::entry_created(dir, std::filesystem::path(r->host).filename().string(), before);
-    return TRUE;
 }
