@@ -188,12 +188,6 @@ bool exists(const std::string& path) {
     return GetLongPathName(path.c_str(), nullptr, 0) != 0;
 }
 
-std::string long_path(const std::string& path) {
-    char buf[1024];
-    const DWORD n = GetLongPathName(path.c_str(), buf, sizeof buf);
-    return n > 0 && n < sizeof buf ? std::string(buf) : std::string();
-}
-
 // A file's name as the copy takes it: the source's long name, made safe as a key of the
 // record (no '=', no leading ';', '[' or blank, no trailing blank).
 std::string copy_name(const std::string& given, const std::string& longName) {
@@ -221,7 +215,7 @@ struct Source {
 };
 
 Source source_of(const std::string& path) {
-    Source src{path, long_path(path), kernel::file_stamp(path)};
+    Source src{path, LongPath(path.c_str(), 1024), kernel::file_stamp(path)};
     if (!src.stamp && !path.empty()) {
         // The expander reads the compressed form (the extension's last letter '_') when
         // the file itself is missing.
@@ -393,9 +387,10 @@ void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
     }
     // The folder as the record and the copies take it ("." for an empty MoviePath).
     const std::string folder = folder_of(naive);
-    const std::string folderLong = long_path(folder_of(ofDest.szPathName));
+    const std::string folderLong = LongPath(folder_of(ofDest.szPathName).c_str(), 1024);
     if (!folderLong.empty() &&
-        lstrcmpi(folderLong.c_str(), long_path(folder_of(ofSource.szPathName)).c_str()) == 0) {
+        lstrcmpi(folderLong.c_str(),
+                 LongPath(folder_of(ofSource.szPathName).c_str(), 1024).c_str()) == 0) {
         return;
     }
 

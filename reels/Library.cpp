@@ -91,10 +91,7 @@ std::string windows_directory(int size) {
 // the copies keep the disc's long names while their aliases follow the folder they are
 // in: another file's alias there says nothing about the disc's clip.
 std::string clip_name(const CMovie& movie) {
-    const char* path = movie.m_lpszPath ? movie.m_lpszPath : "";
-    char longPath[1024];
-    const DWORD n = GetLongPathName(path, longPath, sizeof longPath);
-    const PathParts parts = SplitPath(n > 0 && n < sizeof longPath ? longPath : path);
+    const PathParts parts = SplitPath(LongPathOr(movie.m_lpszPath ? movie.m_lpszPath : "", 1024));
     std::string name = parts.fname + parts.ext;
     AnsiUpperBuff(name.data(), static_cast<UINT>(name.size()));
     return name;

@@ -53,9 +53,7 @@ bool InMovieFolder(const PathParts& parts) {
 // program's own folder of pictures, one file per clip named after its long path, so that
 // nothing is ever written into the user's folders.
 std::string CachedPicturePath(LPCSTR lpszClip) {
-    char szLong[2 * kMaxPathChars];
-    const DWORD n = GetLongPathName(lpszClip, szLong, sizeof szLong);
-    std::string key = n > 0 && n < sizeof szLong ? szLong : lpszClip;
+    std::string key = LongPathOr(lpszClip, 2 * kMaxPathChars);
     AnsiUpperBuff(key.data(), static_cast<UINT>(key.size()));
     uint32_t hash = 2166136261u; // 32-bit FNV-1a
     for (unsigned char c : key) {
@@ -110,11 +108,8 @@ CMovie::~CMovie() {
 
 const std::string& CMovie::GetDisplayName() {
     if (m_strDisplayName.empty() && m_lpszPath != nullptr) {
-        char szLong[2 * kMaxPathChars];
-        const DWORD n = GetLongPathName(m_lpszPath, szLong, sizeof szLong);
-        const char* full = n > 0 && n < sizeof szLong ? szLong : m_lpszPath;
-        const char* slash = std::strrchr(full, '\\');
-        m_strDisplayName = slash ? slash + 1 : full;
+        const std::string full = LongPathOr(m_lpszPath, 2 * kMaxPathChars);
+        m_strDisplayName = full.substr(full.rfind('\\') + 1);
     }
     return m_strDisplayName;
 }
