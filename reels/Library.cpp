@@ -181,19 +181,30 @@ void ScanVideoFolder(LPCSTR lpszDir, CMovieList* pList, int nDepth, const Device
     }
 }
 
+// The roots of the drives that hold the user's video folders ("V:\\" and so on), in the
+// order the library lists them.
+std::vector<std::string> video_roots() {
+    std::vector<char> list(GetVideoFolders(nullptr, 0));
+    GetVideoFolders(list.data(), static_cast<UINT>(list.size()));
+    std::vector<std::string> roots;
+    for (const char* root = list.data(); *root != '\0'; root += std::strlen(root) + 1) {
+        roots.emplace_back(root);
+    }
+    return roots;
+}
+
 // Appends the clips of the user's video folders (GetVideoFolders), each with its
 // subfolders, ScanVideoFolder's way. The devices and the preferred extension are read
 // once for the whole walk, not once for each folder.
 void AppendVideoFolders(CMovieList* pList) {
-    std::vector<char> roots(GetVideoFolders(nullptr, 0));
-    GetVideoFolders(roots.data(), static_cast<UINT>(roots.size()));
-    if (roots[0] == '\0') {
+    const std::vector<std::string> roots = video_roots();
+    if (roots.empty()) {
         return; // no video folder: nothing to scan, no settings to read
     }
     const std::string preferred = setting("PreferredExt", "", 256);
     const DeviceTable devices;
-    for (const char* root = roots.data(); *root != '\0'; root += std::strlen(root) + 1) {
-        ScanVideoFolder(root, pList, kVideoFolderDepth, devices, preferred);
+    for (const std::string& root : roots) {
+        ScanVideoFolder(root.c_str(), pList, kVideoFolderDepth, devices, preferred);
     }
 }
 
@@ -287,10 +298,8 @@ BOOL IsOnVideoFolder(LPCSTR lpszPath) {
     if (lpszPath == nullptr || lpszPath[0] == '\0' || lpszPath[1] != ':') {
         return FALSE;
     }
-    std::vector<char> roots(GetVideoFolders(nullptr, 0));
-    GetVideoFolders(roots.data(), static_cast<UINT>(roots.size()));
     const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(lpszPath[0])));
-    for (const char* root = roots.data(); *root != '\0'; root += std::strlen(root) + 1) {
+    for (const std::string& root : video_roots()) {
         if (root[0] == drive) {
             return TRUE;
         }
