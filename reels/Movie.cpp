@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,18 +68,29 @@ std::string CachedPicturePath(LPCSTR lpszClip) {
     return MakePath("", folder, name, ".bmp");
 }
 
-// Makes the folder of a picture path and the one above it where they are missing.
+// Makes the folder of a picture path and the one above it where they are missing. Once a
+// run for each folder that is there afterwards: a clip without its picture asks at every
+// drawing until the picture is written.
 void MakePictureFolder(const std::string& picture) {
     const PathParts parts = SplitPath(picture);
     std::string folder = parts.drive + parts.dir;
     while (!folder.empty() && folder.back() == '\\') {
         folder.pop_back();
     }
+    static std::set<std::string> made;
+    std::string key = folder;
+    AnsiUpperBuff(key.data(), static_cast<UINT>(key.size()));
+    if (made.count(key) != 0) {
+        return;
+    }
     const size_t up = folder.rfind('\\');
     if (up != std::string::npos) {
         CreateDirectory(folder.substr(0, up).c_str(), nullptr);
     }
     CreateDirectory(folder.c_str(), nullptr);
+    if (GetLongPathName(folder.c_str(), nullptr, 0) != 0) {
+        made.insert(key); // there now (made, or made before): not asked for again
+    }
 }
 
 } // namespace
