@@ -589,8 +589,8 @@ BOOL CEditorWnd::DropItem(LPCSTR lpszHostPath, CPoint ptScreen, CString& strRefu
     }
     DOSFINDDTA dta{};
     const size_t n = std::strlen(dos);
-    const bool bFolder = dos[n - 1] == '\\' ||
-                         (Int21FindFirst(dos, _A_SUBDIR, &dta) == 0 && (dta.attrib & _A_SUBDIR));
+    const bool bFolder = dos[n - 1] == '\\' || (DosFindFirst(nullptr, dos, _A_SUBDIR, &dta) == 0 &&
+                                                (dta.attrib & _A_SUBDIR));
     if (bFolder) {
         if (IsOnVideoFolder(dos)) {
             return FALSE; // the library lists it already

@@ -8,6 +8,7 @@
 #include "controls/Draw3d.h"
 #include "reels/Library.h"
 #include "reels/Movie.h"
+#include "reels/Paths.h"
 #include "resources/strips.h"
 
 IMPLEMENT_DYNAMIC(CPreviewVideoWnd, CWnd)
@@ -65,14 +66,11 @@ CSize CPreviewWnd::GetVideoSize() const {
 }
 
 void CPreviewWnd::ReportUnplayable(CWnd* pOwner, LPCSTR lpszPath) {
-    char szLong[520];
-    const DWORD n = lpszPath ? GetLongPathName(lpszPath, szLong, sizeof szLong) : 0;
+    const std::string shown = LongPathOr(lpszPath, 520);
     CString suffix;
     suffix.LoadString(IDS_CANNOT_PLAY);
     char szText[600];
-    std::snprintf(szText, sizeof szText, "%s%s",
-                  n > 0 && n < sizeof szLong ? szLong : (lpszPath ? lpszPath : ""),
-                  static_cast<LPCSTR>(suffix));
+    std::snprintf(szText, sizeof szText, "%s%s", shown.c_str(), static_cast<LPCSTR>(suffix));
     ::MessageBox(pOwner ? pOwner->GetSafeHwnd() : HWND(0), szText, "Vantle Screen Saver",
                  MB_OK | MB_ICONEXCLAMATION);
 }
@@ -231,9 +229,7 @@ void CPreviewWnd::OnPaint() {
     CString text;
     if (m_bOneClip) {
         // A clip with a long name shows that, not the short alias the program holds.
-        char szLong[520];
-        const DWORD n = m_lpszPath ? GetLongPathName(m_lpszPath, szLong, sizeof szLong) : 0;
-        text = n > 0 && n < sizeof szLong ? szLong : (m_lpszPath ? m_lpszPath : "");
+        text = LongPathOr(m_lpszPath, 520).c_str();
     } else {
         text.LoadString(IDS_ALL_SELECTED_CLIPS);
     }

@@ -280,11 +280,15 @@ void CReelStrip::InsertAtScreenPoint(const CMovie& clip, CPoint ptScreen) {
     }
     CPoint pt = ptScreen;
     ScreenToClient(&pt);
+    InsertClip(&copy, DropIndex(pt));
+}
+
+int CReelStrip::DropIndex(CPoint pt) {
     int i = HitTest(pt);
     if (!m_bShiftUp && i >= 0 && ++i >= GetCount()) {
         i = -1;
     }
-    InsertClip(&copy, i);
+    return i;
 }
 
 LRESULT CReelStrip::OnStripCanDrop(WPARAM, LPARAM) {
@@ -300,14 +304,7 @@ LRESULT CReelStrip::OnStripDrop(WPARAM wParam, LPARAM lParam) {
     }
     // A copy: moving within the reel deletes the dragged clip before the insertion.
     auto* pCopy = new CMovie(*pDrop->pMovie);
-    const int nCount = GetCount();
-    int i = HitTest(CPoint(pDrop->pt));
-    if (!m_bShiftUp && i >= 0) {
-        ++i;
-        if (i >= nCount) {
-            i = -1;
-        }
-    }
+    const int i = DropIndex(CPoint(pDrop->pt));
     const BOOL bFromSelf = static_cast<int>(wParam) == GetDlgCtrlID();
     // A library clip that no device plays is refused with a word (ClipPlays).
     if (!(i == m_nSel && bFromSelf) && (bFromSelf || ClipPlays(pCopy))) {

@@ -53,4 +53,9 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags); // no wrap at the ends
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Where a clip dropped at a client point goes in: the cell hit (after it while Shift is
+    // held, -1 for the end past the last one), -1 off every cell.
+    int DropIndex(CPoint pt);
 };

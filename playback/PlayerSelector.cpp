@@ -1,4 +1,5 @@
 #include "playback/PlayerSelector.h"
+#include "playback/MciPlayer.h"
 #include "settings/Settings.h"
 
 #include <cstring>
@@ -41,8 +42,7 @@ BOOL CPlayerSelector::ClipCanPlay(LPCSTR lpszPath) {
                          reinterpret_cast<DWORD_PTR>(&open)) != 0) {
         return FALSE;
     }
-    MCI_GENERIC_PARMS close{};
-    ::mciSendCommand(open.wDeviceID, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
+    player_mci::SendSimple(open.wDeviceID, MCI_CLOSE);
     return TRUE;
 }
 

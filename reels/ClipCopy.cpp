@@ -111,10 +111,11 @@ void write_entry(const std::string& folder, const std::string& name, const CopyE
 // The entry for the file at `path` when that file is the very one the program wrote.
 std::optional<CopyEntry> valid_entry(const std::string& path) {
     const std::optional<kernel::FileStamp> stamp = kernel::file_stamp(path);
-    if (!stamp || folder_of(path).size() + sizeof "VANTCOPY.INI" > kMaxPathChars + 1) {
+    const std::string folder = folder_of(path);
+    if (!stamp || record_file(folder).size() > kMaxPathChars) {
         return std::nullopt;
     }
-    std::optional<CopyEntry> e = read_entry(folder_of(path), stamp->name);
+    std::optional<CopyEntry> e = read_entry(folder, stamp->name);
     if (!e || !(e->copy == *stamp)) {
         return std::nullopt;
     }
@@ -152,6 +153,10 @@ void drop_stale(const std::string& folder) {
     }
 }
 
+bool exists(const std::string& path) {
+    return GetLongPathName(path.c_str(), nullptr, 0) != 0;
+}
+
 std::string with_suffix(const std::string& stem, int n) {
     return n == 1 ? stem : stem + " (" + std::to_string(n) + ")";
 }
@@ -168,7 +173,7 @@ std::optional<CopyEntry> find_copy_of(const std::string& folder, const std::stri
             break;
         }
         std::optional<CopyEntry> e = read_entry(folder, name);
-        if (!e && GetLongPathName(path.c_str(), nullptr, 0) == 0) {
+        if (!e && !exists(path)) {
             break;
         }
         if (!e || lstrcmpi(e->source.c_str(), source.c_str()) != 0) {
@@ -183,16 +188,6 @@ std::optional<CopyEntry> find_copy_of(const std::string& folder, const std::stri
 }
 
 // ---- Copying ---------------------------------------------------------------------------
-
-bool exists(const std::string& path) {
-    return GetLongPathName(path.c_str(), nullptr, 0) != 0;
-}
-
-std::string long_path(const std::string& path) {
-    char buf[1024];
-    const DWORD n = GetLongPathName(path.c_str(), buf, sizeof buf);
-    return n > 0 && n < sizeof buf ? std::string(buf) : std::string();
-}
 
 // A file's name as the copy takes it: the source's long name, made safe as a key of the
 // record (no '=', no leading ';', '[' or blank, no trailing blank).
@@ -221,7 +216,7 @@ struct Source {
 };
 
 Source source_of(const std::string& path) {
-    Source src{path, long_path(path), kernel::file_stamp(path)};
+    Source src{path, LongPath(path.c_str(), 1024), kernel::file_stamp(path)};
     if (!src.stamp && !path.empty()) {
         // The expander reads the compressed form (the extension's last letter '_') when
         // the file itself is missing.
@@ -324,9 +319,8 @@ BOOL DeleteRecordedCopy(LPCSTR lpszPath) {
     if (record_file(folder).size() > kMaxPathChars) {
         return FALSE;
     }
-    const std::optional<kernel::FileStamp> stamp = kernel::file_stamp(lpszPath);
-    const std::optional<CopyEntry> e = stamp ? read_entry(folder, stamp->name) : std::nullopt;
-    if (!e || !(e->copy == *stamp)) {
+    const std::optional<CopyEntry> e = valid_entry(lpszPath);
+    if (!e) {
         // Not the file the program wrote (another took its name, or an older entry cannot
         // tell): it stays, and the entries that no longer name their files go.
         drop_stale(folder);
@@ -338,7 +332,7 @@ BOOL DeleteRecordedCopy(LPCSTR lpszPath) {
     if (exists(lpszPath)) {
         return FALSE;
     }
-    write_entry(folder, stamp->name, nullptr);
+    write_entry(folder, e->copy.name, nullptr);
     return TRUE;
 }
 
@@ -393,9 +387,10 @@ void CopyToMovieDirectory(LPCSTR lpszPath, LPSTR lpszOut) {
     }
     // The folder as the record and the copies take it ("." for an empty MoviePath).
     const std::string folder = folder_of(naive);
-    const std::string folderLong = long_path(folder_of(ofDest.szPathName));
+    const std::string folderLong = LongPath(folder_of(ofDest.szPathName).c_str(), 1024);
     if (!folderLong.empty() &&
-        lstrcmpi(folderLong.c_str(), long_path(folder_of(ofSource.szPathName)).c_str()) == 0) {
+        lstrcmpi(folderLong.c_str(),
+                 LongPath(folder_of(ofSource.szPathName).c_str(), 1024).c_str()) == 0) {
         return;
     }
 

@@ -91,10 +91,7 @@ std::string windows_directory(int size) {
 // the copies keep the disc's long names while their aliases follow the folder they are
 // in: another file's alias there says nothing about the disc's clip.
 std::string clip_name(const CMovie& movie) {
-    const char* path = movie.m_lpszPath ? movie.m_lpszPath : "";
-    char longPath[1024];
-    const DWORD n = GetLongPathName(path, longPath, sizeof longPath);
-    const PathParts parts = SplitPath(n > 0 && n < sizeof longPath ? longPath : path);
+    const PathParts parts = SplitPath(LongPathOr(movie.m_lpszPath ? movie.m_lpszPath : "", 1024));
     std::string name = parts.fname + parts.ext;
     AnsiUpperBuff(name.data(), static_cast<UINT>(name.size()));
     return name;
@@ -121,6 +118,93 @@ void LeaveOutNamesOf(const CMovieList& movieClips, CMovieList& cdromClips) {
             cdromClips.RemoveAt(here);
             delete pMovie;
         }
+    }
+}
+
+// Appends the clips of a directory: normal files whose extension is in devices, without
+// the ones that have a sibling with the preferred extension, in the order the directory
+// lists them.
+void scan_files(LPCSTR lpszDir, CMovieList* pList, const DeviceTable& devices,
+                const std::string& preferred) {
+    const std::string pattern = MakePath("", lpszDir, "*", "*");
+    if (pattern.size() > kMaxPathChars) {
+        return;
+    }
+    DOSFINDDTA dta{};
+    char name[260];
+    for (WORD err = DosFindFirst(name, pattern.c_str(), _A_NORMAL, &dta); err == 0;
+         err = DosFindNext(name, &dta)) {
+        const std::string path = MakePath("", lpszDir, name, "");
+        if (path.size() > kMaxPathChars) {
+            continue;
+        }
+        const PathParts parts = SplitPath(path);
+        if (parts.ext.size() < 2 || !devices.has(parts.ext.substr(1))) {
+            continue;
+        }
+        if (!preferred.empty() && lstrcmpi(preferred.c_str(), parts.ext.c_str()) != 0 &&
+            file_exists(MakePath(parts.drive, parts.dir, parts.fname, preferred))) {
+            continue;
+        }
+        pList->AddTail(new CMovie(path.c_str()));
+    }
+}
+
+// Appends the clips of a directory as scan_files does, then those of each of its
+// subfolders (in name order, hidden ones left out) down to nDepth levels below it.
+void ScanVideoFolder(LPCSTR lpszDir, CMovieList* pList, int nDepth, const DeviceTable& devices,
+                     const std::string& preferred) {
+    scan_files(lpszDir, pList, devices, preferred);
+    if (nDepth <= 0) {
+        return;
+    }
+    const std::string pattern = MakePath("", lpszDir, "*", "*");
+    if (pattern.size() > kMaxPathChars) {
+        return;
+    }
+    // The subfolders' names first, so that no search is open while a subfolder is walked.
+    std::vector<std::string> folders;
+    DOSFINDDTA dta{};
+    char name[260];
+    for (WORD err = DosFindFirst(name, pattern.c_str(), _A_SUBDIR, &dta); err == 0;
+         err = DosFindNext(name, &dta)) {
+        if ((dta.attrib & _A_SUBDIR) != 0 && std::strcmp(name, ".") != 0 &&
+            std::strcmp(name, "..") != 0) {
+            folders.emplace_back(name);
+        }
+    }
+    for (const std::string& folder : folders) {
+        const std::string path = MakePath("", lpszDir, folder, "");
+        if (path.size() + 1 <= kMaxPathChars) {
+            ScanVideoFolder(path.c_str(), pList, nDepth - 1, devices, preferred);
+        }
+    }
+}
+
+// The roots of the drives that hold the user's video folders ("V:\\" and so on), in the
+// order the library lists them.
+std::vector<std::string> video_roots() {
+    std::vector<char> list(GetVideoFolders(nullptr, 0));
+    GetVideoFolders(list.data(), static_cast<UINT>(list.size()));
+    std::vector<std::string> roots;
+    for (const char* root = list.data(); *root != '\0'; root += std::strlen(root) + 1) {
+        roots.emplace_back(root);
+    }
+    return roots;
+}
+
+// Appends the clips of the user's video folders (GetVideoFolders), each with its
+// subfolders, ScanVideoFolder's way. The devices and the preferred extension are read
+// once for the whole walk, not once for each folder.
+void AppendVideoFolders(CMovieList* pList) {
+    const std::vector<std::string> roots = video_roots();
+    if (roots.empty()) {
+        return; // no video folder: nothing to scan, no settings to read
+    }
+    const std::string preferred = setting("PreferredExt", "", 256);
+    const DeviceTable devices;
+    for (const std::string& root : roots) {
+        ScanVideoFolder(root.c_str(), pList, kVideoFolderDepth, devices, preferred);
     }
 }
 
@@ -205,42 +289,6 @@ CMovieList* LoadClipList(LPCSTR lpszKey, BOOL bReportErrors) {
     return movieClips.release();
 }
 
-void AppendVideoFolders(CMovieList* pList) {
-    std::vector<char> roots(GetVideoFolders(nullptr, 0));
-    GetVideoFolders(roots.data(), static_cast<UINT>(roots.size()));
-    for (const char* root = roots.data(); *root != '\0'; root += std::strlen(root) + 1) {
-        ScanVideoFolder(root, pList, kVideoFolderDepth);
-    }
-}
-
-void ScanVideoFolder(LPCSTR lpszDir, CMovieList* pList, int nDepth) {
-    ScanMovieDirectory(lpszDir, pList);
-    if (nDepth <= 0) {
-        return;
-    }
-    const std::string pattern = MakePath("", lpszDir, "*", "*");
-    if (pattern.size() > kMaxPathChars) {
-        return;
-    }
-    // The subfolders' names first, so that no search is open while a subfolder is walked.
-    std::vector<std::string> folders;
-    DOSFINDDTA dta{};
-    char name[260];
-    for (WORD err = DosFindFirst(name, pattern.c_str(), _A_SUBDIR, &dta); err == 0;
-         err = DosFindNext(name, &dta)) {
-        if ((dta.attrib & _A_SUBDIR) != 0 && std::strcmp(name, ".") != 0 &&
-            std::strcmp(name, "..") != 0) {
-            folders.emplace_back(name);
-        }
-    }
-    for (const std::string& folder : folders) {
-        const std::string path = MakePath("", lpszDir, folder, "");
-        if (path.size() + 1 <= kMaxPathChars) {
-            ScanVideoFolder(path.c_str(), pList, nDepth - 1);
-        }
-    }
-}
-
 BOOL IsClipName(LPCSTR lpszName) {
     const PathParts parts = SplitPath(lpszName ? lpszName : "");
     return parts.ext.size() >= 2 && has_device(parts.ext.substr(1)) ? TRUE : FALSE;
@@ -250,10 +298,8 @@ BOOL IsOnVideoFolder(LPCSTR lpszPath) {
     if (lpszPath == nullptr || lpszPath[0] == '\0' || lpszPath[1] != ':') {
         return FALSE;
     }
-    std::vector<char> roots(GetVideoFolders(nullptr, 0));
-    GetVideoFolders(roots.data(), static_cast<UINT>(roots.size()));
     const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(lpszPath[0])));
-    for (const char* root = roots.data(); *root != '\0'; root += std::strlen(root) + 1) {
+    for (const std::string& root : video_roots()) {
         if (root[0] == drive) {
             return TRUE;
         }
@@ -310,30 +356,7 @@ CMovieList* ReadCatalogue(LPCSTR lpszDir) {
 }
 
 void ScanMovieDirectory(LPCSTR lpszDir, CMovieList* pList) {
-    const std::string preferred = setting("PreferredExt", "", 256);
-    const std::string pattern = MakePath("", lpszDir, "*", "*");
-    if (pattern.size() > kMaxPathChars) {
-        return;
-    }
-    const DeviceTable devices;
-    DOSFINDDTA dta{};
-    char name[260];
-    for (WORD err = DosFindFirst(name, pattern.c_str(), _A_NORMAL, &dta); err == 0;
-         err = DosFindNext(name, &dta)) {
-        const std::string path = MakePath("", lpszDir, name, "");
-        if (path.size() > kMaxPathChars) {
-            continue;
-        }
-        const PathParts parts = SplitPath(path);
-        if (parts.ext.size() < 2 || !devices.has(parts.ext.substr(1))) {
-            continue;
-        }
-        if (!preferred.empty() && lstrcmpi(preferred.c_str(), parts.ext.c_str()) != 0 &&
-            file_exists(MakePath(parts.drive, parts.dir, parts.fname, preferred))) {
-            continue;
-        }
-        pList->AddTail(new CMovie(path.c_str()));
-    }
+    scan_files(lpszDir, pList, DeviceTable(), setting("PreferredExt", "", 256));
 }
 
 WORD DosFindFirst(LPSTR lpszOut, LPCSTR lpszPattern, WORD wAttributes, LPVOID lpDta) {

@@ -25,12 +25,6 @@ CMovieList* ReadCatalogue(LPCSTR lpszDir);
 // extension, in the order the directory lists them.
 void ScanMovieDirectory(LPCSTR lpszDir, CMovieList* pList);
 
-// Appends the clips of the user's video folders (GetVideoFolders), each with its
-// subfolders, ScanVideoFolder's way.
-void AppendVideoFolders(CMovieList* pList);
-// Appends the clips of a directory as ScanMovieDirectory does, then those of each of its
-// subfolders (in name order, hidden ones left out) down to nDepth levels below it.
-void ScanVideoFolder(LPCSTR lpszDir, CMovieList* pList, int nDepth);
 // Whether a file name (or path) has an extension that a device in [mci extensions]
 // plays.
 BOOL IsClipName(LPCSTR lpszName);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,7 @@ bool InMovieFolder(const PathParts& parts) {
 // program's own folder of pictures, one file per clip named after its long path, so that
 // nothing is ever written into the user's folders.
 std::string CachedPicturePath(LPCSTR lpszClip) {
-    char szLong[2 * kMaxPathChars];
-    const DWORD n = GetLongPathName(lpszClip, szLong, sizeof szLong);
-    std::string key = n > 0 && n < sizeof szLong ? szLong : lpszClip;
+    std::string key = LongPathOr(lpszClip, 2 * kMaxPathChars);
     AnsiUpperBuff(key.data(), static_cast<UINT>(key.size()));
     uint32_t hash = 2166136261u; // 32-bit FNV-1a
     for (unsigned char c : key) {
@@ -69,18 +68,29 @@ std::string CachedPicturePath(LPCSTR lpszClip) {
     return MakePath("", folder, name, ".bmp");
 }
 
-// Makes the folder of a picture path and the one above it where they are missing.
+// Makes the folder of a picture path and the one above it where they are missing. Once a
+// run for each folder that is there afterwards: a clip without its picture asks at every
+// drawing until the picture is written.
 void MakePictureFolder(const std::string& picture) {
     const PathParts parts = SplitPath(picture);
     std::string folder = parts.drive + parts.dir;
     while (!folder.empty() && folder.back() == '\\') {
         folder.pop_back();
     }
+    static std::set<std::string> made;
+    std::string key = folder;
+    AnsiUpperBuff(key.data(), static_cast<UINT>(key.size()));
+    if (made.count(key) != 0) {
+        return;
+    }
     const size_t up = folder.rfind('\\');
     if (up != std::string::npos) {
         CreateDirectory(folder.substr(0, up).c_str(), nullptr);
     }
     CreateDirectory(folder.c_str(), nullptr);
+    if (GetLongPathName(folder.c_str(), nullptr, 0) != 0) {
+        made.insert(key); // there now (made, or made before): not asked for again
+    }
 }
 
 } // namespace
@@ -110,11 +120,8 @@ CMovie::~CMovie() {
 
 const std::string& CMovie::GetDisplayName() {
     if (m_strDisplayName.empty() && m_lpszPath != nullptr) {
-        char szLong[2 * kMaxPathChars];
-        const DWORD n = GetLongPathName(m_lpszPath, szLong, sizeof szLong);
-        const char* full = n > 0 && n < sizeof szLong ? szLong : m_lpszPath;
-        const char* slash = std::strrchr(full, '\\');
-        m_strDisplayName = slash ? slash + 1 : full;
+        const std::string full = LongPathOr(m_lpszPath, 2 * kMaxPathChars);
+        m_strDisplayName = full.substr(full.rfind('\\') + 1);
     }
     return m_strDisplayName;
 }

@@ -1,7 +1,9 @@
-// Splitting and joining DOS paths.
+// Splitting and joining DOS paths, and their long forms.
 #include "reels/Paths.h"
 
 #include <cstring>
+
+#include <windows.h>
 
 PathParts SplitPath(const std::string& path) {
     PathParts parts;
@@ -53,4 +55,25 @@ bool StorePath(const std::string& path, LPSTR lpszOut) {
     }
     std::memcpy(lpszOut, path.c_str(), path.size() + 1);
     return true;
+}
+
+std::string LongPath(LPCSTR lpszPath, size_t cchBuffer) {
+    if (lpszPath == nullptr) {
+        return std::string();
+    }
+    std::string buffer(cchBuffer, '\0');
+    const DWORD n = GetLongPathName(lpszPath, buffer.data(), static_cast<DWORD>(cchBuffer));
+    if (n == 0 || n >= cchBuffer) {
+        return std::string(); // missing, or its long form needs a larger buffer
+    }
+    buffer.resize(n);
+    return buffer;
+}
+
+std::string LongPathOr(LPCSTR lpszPath, size_t cchBuffer) {
+    std::string longPath = LongPath(lpszPath, cchBuffer);
+    if (longPath.empty()) {
+        return lpszPath ? lpszPath : "";
+    }
+    return longPath;
 }
