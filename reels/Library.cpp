@@ -278,13 +278,15 @@ CMovieList* LoadClipList(LPCSTR lpszKey, BOOL bReportErrors) {
         }
     }
     LeaveOutNamesOf(*movieClips, *cdromClips);
+    // Whichever list leads, the video folders' clips come after both.
     if (cdromCovered) {
         cdromClips->AddTail(movieClips.get());
         movieClips->RemoveAll(); // the clips belong to the CD-ROM's list now
-        return cdromClips.release();
+        movieClips.swap(cdromClips);
+    } else {
+        movieClips->AddTail(cdromClips.get());
+        cdromClips->RemoveAll();
     }
-    movieClips->AddTail(cdromClips.get());
-    cdromClips->RemoveAll();
     AppendVideoFolders(movieClips.get());
     return movieClips.release();
 }

@@ -139,6 +139,25 @@ TEST(VideoFolder, MoreFoldersForOneRunAndNoneWithoutAVideosFolder) {
     EXPECT_FALSE(fs::exists(s.data() / "videos.ini")) << "--videos holds for one run";
 }
 
+// An installation whose CD-ROM has a catalogue (the sample disc has one) lists the disc's
+// clips first, and the video folder's still after them.
+TEST(VideoFolder, TheVideosFollowADiscWhoseCatalogueLeads) {
+    host_test::TempDir tmp;
+    const Home home(tmp.path / "home");
+    fs::create_directories(tmp.path / "home" / "Videos");
+    fs::copy_file(saver_test::ClipFolder() / "BLUE.AVI", tmp.path / "home" / "Videos" / "lake.avi");
+    Editor s;
+    const fs::path disc = tmp.path / "disc";
+    fs::create_directories(disc);
+    fs::copy_file(saver_test::ClipFolder() / "GREEN.AVI", disc / "GREEN.AVI");
+    std::ofstream(disc / "MOVIEAM.VCL", std::ios::binary) << ReelBytes({"D:\\GREEN.AVI"});
+    s.settings({"ReelPath=C:\\NONE.LST", "Random=0", "CDROMPath=D:\\"});
+    s.saver("wait 8000\n", {"--drive", "D=" + disc.string() + ",cdrom"});
+    const std::vector<std::string> all = s.opened();
+    EXPECT_GE(Count(all, "D:\\GREEN.AVI"), 1) << s.trace_text;
+    EXPECT_GE(Count(all, "V:\\LAKE.AVI"), 1) << s.trace_text;
+}
+
 TEST(VideoFolder, DroppedFoldersAndClipsAreAddedAndAnythingElseIsRefused) {
     host_test::TempDir tmp;
     const Home home(tmp.path / "home");
